@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+
+#include "scene/records.h"
+
+// Writes the TGA image of s to the named file, tracing each pixel as it goes,
+// bottom row first. False when the file can't be opened (problem left empty)
+// or can't be written (problem says why).
+bool draw(char* fileName, scene& s, std::string& problem);

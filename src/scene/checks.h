@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "scene/records.h"
+
+// The five integers a scene file starts with.
+struct sceneHeader {
+    int width = 0;
+    int height = 0;
+    int materials = 0;
+    int spheres = 0;
+    int lights = 0;
+};
+
+// What the renderer cannot work with, as one line without the file name;
+// empty when the scene is usable.
+std::string checkHeader(sceneHeader const& h, std::uint64_t memoryBudget);
+std::string checkScene(scene const& s);
+
+// Bytes the three arrays of a scene with these counts take.
+std::uint64_t recordBytes(sceneHeader const& h);
+
+// The memory this machine has, as a budget for the arrays.
+std::uint64_t physicalMemory();

@@ -1,0 +1,98 @@
+#include "scene/scene_file.h"
+
+#include <climits>
+#include <fstream>
+#include <new>
+#include <stdexcept>
+
+#include "scene/checks.h"
+#include "scene/readers.h"
+
+namespace {
+
+char const* const leadingNames[] = {"the image width", "the image height", "the number of materials",
+                                    "the number of spheres", "the number of lights"};
+
+// Why the extraction of a leading int into `value` failed.
+std::string leadingFailure(std::istream& in, int value, char const* what) {
+    if (value == INT_MAX || value == INT_MIN) {
+        return std::string(what) + " is too large for an integer";
+    }
+    if (in.bad()) {
+        return std::string("the file cannot be read before ") + what;
+    }
+    if (in.eof()) {
+        return std::string("the file ends before ") + what +
+               "; it must start with five integers: width, height and the numbers of materials, "
+               "spheres and lights";
+    }
+    in.clear();
+    std::string token;
+    in.width(24);
+    in >> token;
+    for (char& c : token) {
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e) {
+            c = '?';
+        }
+    }
+    return std::string(what) + " must be an integer, found \"" + token + "\"";
+}
+
+// The five leading ints, stopping at the first that can't be read.
+std::string readHeader(std::istream& in, sceneHeader& h) {
+    int* const fields[] = {&h.width, &h.height, &h.materials, &h.spheres, &h.lights};
+    for (int i = 0; i < 5; ++i) {
+        if (!(in >> *fields[i])) {
+            return leadingFailure(in, *fields[i], leadingNames[i]);
+        }
+    }
+    return {};
+}
+
+template <typename T>
+void readRecords(std::istream& in, std::vector<T>& records, int count) {
+    for (int i = 0; i < count; ++i) {
+        in >> records[static_cast<std::size_t>(i)];
+    }
+}
+
+}  // namespace
+
+std::string readScene(std::istream& in, scene& s, std::uint64_t memoryBudget) {
+    sceneHeader h;
+    std::string problem = readHeader(in, h);
+    if (problem.empty()) {
+        problem = checkHeader(h, memoryBudget);
+    }
+    if (!problem.empty()) {
+        return problem;
+    }
+    s.width = h.width;
+    s.height = h.height;
+    try {
+        // Sized once, zero-filled, before any record is read.
+        s.materials.resize(static_cast<std::size_t>(h.materials));
+        s.spheres.resize(static_cast<std::size_t>(h.spheres));
+        s.lights.resize(static_cast<std::size_t>(h.lights));
+    } catch (std::bad_alloc const&) {
+        s.materials = {};
+        s.spheres = {};
+        s.lights = {};
+        return "cannot hold " + std::to_string(h.materials) + " materials, " + std::to_string(h.spheres) +
+               " spheres and " + std::to_string(h.lights) + " lights: out of memory";
+    }
+    // From here on a failed read just leaves the remaining fields zero.
+    readRecords(in, s.materials, h.materials);
+    readRecords(in, s.spheres, h.spheres);
+    readRecords(in, s.lights, h.lights);
+    return checkScene(s);
+}
+
+bool init(char* fileName, scene& s, std::string& problem) {
+    std::ifstream in(fileName, std::ios::in);
+    if (in.fail()) {
+        return false;
+    }
+    problem = readScene(in, s, physicalMemory());
+    return true;
+}

@@ -1,0 +1,2 @@
+#include <gtest/gtest.h>
+TEST(Placeholder_tga_test, Builds) { EXPECT_TRUE(true); }
