@@ -49,9 +49,9 @@ std::uint64_t physicalMemory() {
 }
 
 std::string checkHeader(sceneHeader const& h, std::uint64_t memoryBudget) {
-    for (std::string problem : {sideProblem("width", h.width), sideProblem("height", h.height),
-                                countProblem("materials", h.materials), countProblem("spheres", h.spheres),
-                                countProblem("lights", h.lights)}) {
+    for (std::string problem :
+         {sideProblem("width", h.width), sideProblem("height", h.height), countProblem("materials", h.materials),
+          countProblem("spheres", h.spheres), countProblem("lights", h.lights)}) {
         if (!problem.empty()) {
             return problem;
         }

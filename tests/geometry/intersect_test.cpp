@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -38,8 +38,7 @@ hitCase const cases[] = {
     // B*B - d.d first, then + r*r: 14, not the 16 another grouping gives.
     {"discriminant grouping", camera, ahead, {99.9f, 0, 0}, 99.99f, 20000.0f, true, 9996.2587890625f},
     {"from the centre, far root", {0, 0, 0}, ahead, {0, 0, 0}, 100.0f, 20000.0f, true, 100.0f},
-    {"near root within the margin", {0, 0, -0.05f}, ahead, {0, 0, 100}, 100.0f, 20000.0f, true,
-     200.0500030517578125f},
+    {"near root within the margin", {0, 0, -0.05f}, ahead, {0, 0, 100}, 100.0f, 20000.0f, true, 200.0500030517578125f},
     {"on the surface, pointing away", {0, 0, -100}, {0, 0, -1}, {0, 0, 0}, 100.0f, 20000.0f, false, 20000.0f},
     {"sphere behind the start", camera, ahead, {0, 0, -20000}, 100.0f, 20000.0f, false, 20000.0f},
     // d.d = 1e8 + 1 rounds to 1e8: the radius-0 sphere is hit.
