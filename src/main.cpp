@@ -5,6 +5,13 @@
 #include "scene/records.h"
 #include "scene/scene_file.h"
 
+// The literal build traces by the plain scan, for comparison and timing.
+#ifdef RAYTRACE_LITERAL_SCAN
+constexpr tracing how = tracing::literal;
+#else
+constexpr tracing how = tracing::indexed;
+#endif
+
 int main(int /*argc*/, char** /*argv*/) {
     char sceneFile[] = "scene.txt";
     char imageFile[] = "test.tga";
@@ -18,7 +25,7 @@ int main(int /*argc*/, char** /*argv*/) {
         std::cerr << sceneFile << ": " << problem << '\n';
         return -1;
     }
-    if (!draw(imageFile, s, problem)) {
+    if (!draw(imageFile, s, problem, how)) {
         if (!problem.empty()) {
             std::cerr << imageFile << ": " << problem << '\n';
         }

@@ -30,7 +30,7 @@ bool put(std::streambuf& buf, unsigned char byte, int& error) {
 
 }  // namespace
 
-bool draw(char* fileName, scene& s, std::string& problem) {
+bool draw(char* fileName, scene& s, std::string& problem, tracing /*how*/) {
     std::ofstream out(fileName, std::ios::out | std::ios::binary);
     if (out.fail()) {
         return false;
