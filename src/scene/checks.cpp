@@ -31,6 +31,11 @@ std::string countProblem(char const* what, int value) {
 
 }  // namespace
 
+std::string describeCounts(sceneHeader const& h) {
+    return std::to_string(h.materials) + " materials, " + std::to_string(h.spheres) + " spheres and " +
+           std::to_string(h.lights) + " lights";
+}
+
 std::uint64_t recordBytes(sceneHeader const& h) {
     // Counts are non-negative here, and three 31-bit counts times small
     // record sizes cannot overflow 64 bits.
@@ -58,9 +63,8 @@ std::string checkHeader(sceneHeader const& h, std::uint64_t memoryBudget) {
     }
     std::uint64_t const bytes = recordBytes(h);
     if (bytes > memoryBudget) {
-        return "cannot hold " + std::to_string(h.materials) + " materials, " + std::to_string(h.spheres) +
-               " spheres and " + std::to_string(h.lights) + " lights: they need " + gibibytes(bytes) +
-               " of memory and " + gibibytes(memoryBudget) + " is available";
+        return "cannot hold " + describeCounts(h) + ": they need " + gibibytes(bytes) + " of memory and " +
+               gibibytes(memoryBudget) + " is available";
     }
     return {};
 }

@@ -13,39 +13,51 @@ namespace {
 char const* const leadingNames[] = {"the image width", "the image height", "the number of materials",
                                     "the number of spheres", "the number of lights"};
 
-// Why the extraction of a leading int into `value` failed.
-std::string leadingFailure(std::istream& in, int value, char const* what) {
+std::string printable(std::string text) {
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e) {
+            c = '?';
+        }
+    }
+    return text;
+}
+
+// Why the extraction of leading int `index` failed; fields holds what the
+// reads stored.
+std::string leadingFailure(std::istream& in, int const* fields, int index) {
+    std::string const what = leadingNames[index];
+    int const value = fields[index];
     if (value == INT_MAX || value == INT_MIN) {
-        return std::string(what) + " is too large for an integer";
+        return what + " is out of range for an integer";
     }
     if (in.bad()) {
-        return std::string("the file cannot be read before ") + what;
+        return "the file cannot be read before " + what;
     }
     if (in.eof()) {
-        return std::string("the file ends before ") + what +
-               "; it must start with five integers: width, height and the numbers of materials, "
-               "spheres and lights";
+        return "the file ends before " + what +
+               "; it must start with five integers: width, height and the numbers of materials, spheres and lights";
     }
     in.clear();
     std::string token;
     in.width(24);
     in >> token;
-    for (char& c : token) {
-        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e) {
-            c = '?';
-        }
+    // "1.5": the int before stopped at its digits and left the fraction here.
+    if (index > 0 && (token[0] == '.' || token[0] == 'e' || token[0] == 'E')) {
+        return leadingNames[index - 1] + std::string(" must be an integer, found \"") +
+               std::to_string(fields[index - 1]) + printable(token) + "\"";
     }
-    return std::string(what) + " must be an integer, found \"" + token + "\"";
+    return what + " must be an integer, found \"" + printable(token) + "\"";
 }
 
 // The five leading ints, stopping at the first that can't be read.
 std::string readHeader(std::istream& in, sceneHeader& h) {
-    int* const fields[] = {&h.width, &h.height, &h.materials, &h.spheres, &h.lights};
+    int fields[5] = {};
     for (int i = 0; i < 5; ++i) {
-        if (!(in >> *fields[i])) {
-            return leadingFailure(in, *fields[i], leadingNames[i]);
+        if (!(in >> fields[i])) {
+            return leadingFailure(in, fields, i);
         }
     }
+    h = {fields[0], fields[1], fields[2], fields[3], fields[4]};
     return {};
 }
 
@@ -78,8 +90,7 @@ std::string readScene(std::istream& in, scene& s, std::uint64_t memoryBudget) {
         s.materials = {};
         s.spheres = {};
         s.lights = {};
-        return "cannot hold " + std::to_string(h.materials) + " materials, " + std::to_string(h.spheres) +
-               " spheres and " + std::to_string(h.lights) + " lights: out of memory";
+        return "cannot hold " + describeCounts(h) + ": out of memory";
     }
     // From here on a failed read just leaves the remaining fields zero.
     readRecords(in, s.materials, h.materials);

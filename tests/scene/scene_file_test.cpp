@@ -1,2 +1,207 @@
+#include "scene/scene_file.h"
+
 #include <gtest/gtest.h>
-TEST(Placeholder_scene_file_test, Builds) { EXPECT_TRUE(true); }
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+
+#include "scene/checks.h"
+#include "scene/readers.h"
+
+namespace {
+
+constexpr std::uint64_t plenty = std::uint64_t{1} << 30;
+
+std::string read(std::string const& text, scene& s, std::uint64_t budget = plenty) {
+    std::istringstream in(text);
+    return readScene(in, s, budget);
+}
+
+char const* const exampleText =
+    "320 240\n"
+    "2 1 1\n"
+    "1.0 0.2 0.2 0.5\n"
+    "0.0 0.0 1.0 0.0\n"
+    "160 120 50 40 0\n"
+    "0 240 -100 1.0 1.0 1.0\n";
+
+void expectSphere(sphere const& s, float x, float y, float z, float radius, int materialIndex) {
+    EXPECT_EQ(s.center.x, x);
+    EXPECT_EQ(s.center.y, y);
+    EXPECT_EQ(s.center.z, z);
+    EXPECT_EQ(s.radius, radius);
+    EXPECT_EQ(s.materialIndex, materialIndex);
+}
+
+void expectLight(light const& l, float x, float y, float z, float red, float green, float blue) {
+    EXPECT_EQ(l.pos.x, x);
+    EXPECT_EQ(l.pos.y, y);
+    EXPECT_EQ(l.pos.z, z);
+    EXPECT_EQ(l.red, red);
+    EXPECT_EQ(l.green, green);
+    EXPECT_EQ(l.blue, blue);
+}
+
+void expectExample(scene const& s) {
+    EXPECT_EQ(s.width, 320);
+    EXPECT_EQ(s.height, 240);
+    ASSERT_EQ(s.materials.size(), 2u);
+    ASSERT_EQ(s.spheres.size(), 1u);
+    ASSERT_EQ(s.lights.size(), 1u);
+    EXPECT_EQ(s.materials[0].red, 1.0f);
+    EXPECT_EQ(s.materials[0].green, 0.2f);
+    EXPECT_EQ(s.materials[0].blue, 0.2f);
+    EXPECT_EQ(s.materials[0].reflection, 0.5f);
+    EXPECT_EQ(s.materials[1].blue, 1.0f);
+    expectSphere(s.spheres[0], 160.0f, 120.0f, 50.0f, 40.0f, 0);
+    expectLight(s.lights[0], 0.0f, 240.0f, -100.0f, 1.0f, 1.0f, 1.0f);
+}
+
+TEST(ReadScene, ExampleInAnyWhitespaceLayout) {
+    std::string const layouts[] = {
+        exampleText,
+        "320 240 2 1 1 1.0 0.2 0.2 0.5 0.0 0.0 1.0 0.0 160 120 50 40 0 0 240 -100 1.0 1.0 1.0",
+        "320\n240\n2\n1\n1\n1.0\n0.2\n0.2\n0.5\n0.0\n0.0\n1.0\n0.0\n160\n120\n50\n40\n0\n0\n240\n-100\n1.0\n1.0\n1.0\n",
+        "320 240\r\n2 1 1\r\n1.0 0.2 0.2 0.5\r\n0.0 0.0 1.0 0.0\r\n160 120 50 40 0\r\n0 240 -100 1.0 1.0 1.0\r\n",
+        "\t 320\t240\n\n\n2\t1 1\v1.0 0.2\f0.2 0.5 0 0 1e0 0 1.6e2 120 50 40 0 0 240 -1e2 1 1 1",
+        std::string(exampleText) + "7 8 9 trailing words are never read\n",
+    };
+    for (std::string const& text : layouts) {
+        scene s;
+        EXPECT_EQ(read(text, s), "") << text;
+        expectExample(s);
+    }
+}
+
+TEST(ReadScene, ZeroCountsReadNothingFurther) {
+    scene s;
+    EXPECT_EQ(read("4 3 0 0 0 garbage", s), "");
+    EXPECT_EQ(s.width, 4);
+    EXPECT_EQ(s.height, 3);
+    EXPECT_TRUE(s.materials.empty() && s.spheres.empty() && s.lights.empty());
+}
+
+TEST(ReadScene, FileEndingInsideTheSpheresLeavesTheRestZero) {
+    scene s;
+    // Sphere 1 has its centre and radius but no material index; sphere 2 and
+    // the light are never reached.
+    EXPECT_EQ(read("10 10 1 3 1  1 1 1 0  5 6 7 8 0  9 10 11 12", s), "");
+    ASSERT_EQ(s.spheres.size(), 3u);
+    expectSphere(s.spheres[0], 5.0f, 6.0f, 7.0f, 8.0f, 0);
+    expectSphere(s.spheres[1], 9.0f, 10.0f, 11.0f, 12.0f, 0);
+    expectSphere(s.spheres[2], 0.0f, 0.0f, 0.0f, 0.0f, 0);
+    ASSERT_EQ(s.lights.size(), 1u);
+    expectLight(s.lights[0], 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+TEST(ReadScene, WordInARecordZeroFillsFromThere) {
+    scene s;
+    EXPECT_EQ(read("10 10 2 0 1  0.5 green 0.25 0.75  1 1 1 1  1 2 3 4 5 6", s), "");
+    ASSERT_EQ(s.materials.size(), 2u);
+    EXPECT_EQ(s.materials[0].red, 0.5f);
+    EXPECT_EQ(s.materials[0].green, 0.0f);
+    EXPECT_EQ(s.materials[0].blue, 0.0f);
+    EXPECT_EQ(s.materials[0].reflection, 0.0f);
+    EXPECT_EQ(s.materials[1].red, 0.0f);
+    expectLight(s.lights[0], 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+TEST(ReadScene, IntStopsAtItsDigits) {
+    scene s;
+    // The index reads 0 and the light's x starts at ".5".
+    EXPECT_EQ(read("10 10 1 1 1  1 1 1 0  1 2 3 4 0.5 6 7 8 9 10", s), "");
+    expectSphere(s.spheres[0], 1.0f, 2.0f, 3.0f, 4.0f, 0);
+    expectLight(s.lights[0], 0.5f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f);
+}
+
+TEST(ReadScene, OutOfRangeFloatStoresTheExtremeAndStops) {
+    scene s;
+    EXPECT_EQ(read("10 10 1 0 1  1e39 -1e39 2 3  4 5 6 7 8 9", s), "");
+    EXPECT_EQ(s.materials[0].red, std::numeric_limits<float>::max());
+    EXPECT_EQ(s.materials[0].green, 0.0f);  // the stream failed at red
+    expectLight(s.lights[0], 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+struct refusal {
+    char const* text;
+    char const* problem;
+};
+
+refusal const refusals[] = {
+    {"",
+     "the file ends before the image width; it must start with five integers: width, height and the numbers "
+     "of materials, spheres and lights"},
+    {"  \n\t ",
+     "the file ends before the image width; it must start with five integers: width, height and the "
+     "numbers of materials, spheres and lights"},
+    {"320 240 1 1",
+     "the file ends before the number of lights; it must start with five integers: width, height "
+     "and the numbers of materials, spheres and lights"},
+    {"320 abc 1 1 1", "the image height must be an integer, found \"abc\""},
+    {"320 240 1.5 1 1", "the number of materials must be an integer, found \"1.5\""},
+    {"320 240 1 1e3 1", "the number of spheres must be an integer, found \"1e3\""},
+    {"99999999999 240 0 0 0", "the image width is out of range for an integer"},
+    {"320 240 0 0 -99999999999", "the number of lights is out of range for an integer"},
+    {"65536 240 0 0 0", "the image width 65536 is outside 0..65535"},
+    {"320 -1 0 0 0", "the image height -1 is outside 0..65535"},
+    {"320 240 -1 0 0", "the number of materials is -1; it must be zero or more"},
+    {"320 240 0 -3 0", "the number of spheres is -3; it must be zero or more"},
+    {"320 240 0 0 -2147483648", "the number of lights is -2147483648; it must be zero or more"},
+    {"320 240 2 4 0  0 0 0 0 0 0 0 0  0 0 0 1 1  0 0 0 1 0  0 0 0 1 -1  0 0 0 1 5",
+     "sphere 2 uses material -1, but the scene defines 2 materials"},
+    {"320 240 1 2 0  0 0 0 0  0 0 0 1 0  0 0 0 1 1", "sphere 1 uses material 1, but the scene defines 1 material"},
+    // Zero-filled spheres name material 0, which a scene without materials lacks.
+    {"320 240 0 1 0", "sphere 0 uses material 0, but the scene defines no materials"},
+};
+
+TEST(ReadScene, RefusesWhatCannotBeRendered) {
+    for (refusal const& r : refusals) {
+        scene s;
+        EXPECT_EQ(read(r.text, s), r.problem) << '"' << r.text << '"';
+    }
+}
+
+TEST(ReadScene, RefusesArraysBeyondTheMemoryBudget) {
+    scene s;
+    // 1000 spheres of 20 bytes each do not fit in 10000 bytes.
+    std::string const problem = read("8 8 1 1000 0", s, 10000);
+    EXPECT_EQ(problem.rfind("cannot hold 1 materials, 1000 spheres and 0 lights: they need ", 0), 0u) << problem;
+    EXPECT_TRUE(s.spheres.empty());
+    EXPECT_EQ(read("8 8 1 400 0", s, 10000), "");
+    EXPECT_EQ(s.spheres.size(), 400u);
+}
+
+TEST(ReadScene, AbsurdCountsAreRefusedWithoutAllocating) {
+    scene s;
+    std::string const problem = read("8 8 2147483647 2147483647 2147483647", s, physicalMemory());
+    EXPECT_EQ(problem.rfind("cannot hold 2147483647 materials, 2147483647 spheres and 2147483647 lights", 0), 0u)
+        << problem;
+}
+
+TEST(Init, FalseOnlyWhenTheFileCannotBeOpened) {
+    scene s;
+    std::string problem;
+    char missing[] = "no-such-directory/scene.txt";
+    EXPECT_FALSE(init(missing, s, problem));
+    EXPECT_TRUE(s.spheres.empty() && s.materials.empty() && s.lights.empty());
+    EXPECT_EQ(problem, "");
+
+    std::string name = testing::TempDir() + "init_scene.txt";
+    std::ofstream(name) << exampleText;
+    scene read;
+    EXPECT_TRUE(init(name.data(), read, problem));
+    EXPECT_EQ(problem, "");
+    expectExample(read);
+
+    std::ofstream(name) << "320 240 1";
+    EXPECT_TRUE(init(name.data(), read, problem));
+    EXPECT_NE(problem, "");
+    std::remove(name.c_str());
+}
+
+}  // namespace
