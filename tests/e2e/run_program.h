@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A fresh temporary directory, removed with everything in it at the end.
+struct tempDir {
+    std::string path;
+    tempDir();
+    ~tempDir();
+    tempDir(tempDir const&) = delete;
+    tempDir& operator=(tempDir const&) = delete;
+    std::string file(std::string const& name) const { return path + "/" + name; }
+};
+
+struct runResult {
+    int status = -1;  // exit status, or -1 when the program did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// Runs the program in `dir` with the given arguments and no standard input.
+runResult runProgram(std::string const& dir, std::vector<std::string> const& args = {});
+
+std::string readFile(std::string const& name);
+void writeFile(std::string const& name, std::string const& text);
+bool exists(std::string const& name);
