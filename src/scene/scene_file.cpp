@@ -62,9 +62,9 @@ std::string readHeader(std::istream& in, sceneHeader& h) {
 }
 
 template <typename T>
-void readRecords(std::istream& in, std::vector<T>& records, int count) {
-    for (int i = 0; i < count; ++i) {
-        in >> records[static_cast<std::size_t>(i)];
+void readRecords(numberScan& in, std::vector<T>& records) {
+    for (T& record : records) {
+        scan(in, record);
     }
 }
 
@@ -93,9 +93,10 @@ std::string readScene(std::istream& in, scene& s, std::uint64_t memoryBudget) {
         return "cannot hold " + describeCounts(h) + ": out of memory";
     }
     // From here on a failed read just leaves the remaining fields zero.
-    readRecords(in, s.materials, h.materials);
-    readRecords(in, s.spheres, h.spheres);
-    readRecords(in, s.lights, h.lights);
+    numberScan records{in.rdbuf(), !in.good(), {}};
+    readRecords(records, s.materials);
+    readRecords(records, s.spheres);
+    readRecords(records, s.lights);
     return checkScene(s);
 }
 
