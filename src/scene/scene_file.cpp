@@ -1,6 +1,8 @@
 #include "scene/scene_file.h"
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fstream>
 #include <new>
 #include <stdexcept>
@@ -31,7 +33,11 @@ std::string leadingFailure(std::istream& in, int const* fields, int index) {
         return what + " is out of range for an integer";
     }
     if (in.bad()) {
-        return "the file cannot be read before " + what;
+        std::string problem = "cannot read the file";
+        if (errno != 0) {
+            problem += std::string(": ") + std::strerror(errno);
+        }
+        return problem;
     }
     if (in.eof()) {
         return "the file ends before " + what +
@@ -72,6 +78,7 @@ void readRecords(numberScan& in, std::vector<T>& records) {
 
 std::string readScene(std::istream& in, scene& s, std::uint64_t memoryBudget) {
     sceneHeader h;
+    errno = 0;  // so that a read error can say why
     std::string problem = readHeader(in, h);
     if (problem.empty()) {
         problem = checkHeader(h, memoryBudget);
@@ -105,6 +112,6 @@ bool init(char* fileName, scene& s, std::string& problem) {
     if (in.fail()) {
         return false;
     }
-    problem = readScene(in, s, physicalMemory());
+    problem = readScene(in, s, recordBudget());
     return true;
 }

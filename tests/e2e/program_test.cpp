@@ -138,7 +138,7 @@ refusal const refusals[] = {
      false},
     {"NegativeCount", "320 240 1 -1 0\n", "scene.txt: the number of spheres is -1; it must be zero or more\n", false},
     {"CountTooLargeForMemory", "320 240 1 2147483647 0\n1 1 1 0\n",
-     "scene.txt: cannot hold 1 materials, 2147483647 spheres and 0 lights: they need 40.0 GiB of memory and ", true},
+     "scene.txt: cannot hold 1 materials, 2147483647 spheres and 0 lights: they need 40.0 GiB of memory, more than the ", true},
     {"MaterialIndexOutOfRange", "8 8 2 4 0\n0 0 0 0\n0 0 0 0\n0 0 0 1 0\n0 0 0 1 1\n0 0 0 1 1\n0 0 0 1 5\n",
      "scene.txt: sphere 3 uses material 5, but the scene defines 2 materials\n", false},
     {"NegativeMaterialIndex", "8 8 1 1 0\n0 0 0 0\n0 0 0 1 -1\n",

@@ -178,7 +178,7 @@ TEST(ReadScene, RefusesArraysBeyondTheMemoryBudget) {
 
 TEST(ReadScene, AbsurdCountsAreRefusedWithoutAllocating) {
     scene s;
-    std::string const problem = read("8 8 2147483647 2147483647 2147483647", s, physicalMemory());
+    std::string const problem = read("8 8 2147483647 2147483647 2147483647", s, recordBudget());
     EXPECT_EQ(problem.rfind("cannot hold 2147483647 materials, 2147483647 spheres and 2147483647 lights", 0), 0u)
         << problem;
 }
