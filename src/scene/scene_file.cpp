@@ -47,8 +47,10 @@ std::string leadingFailure(std::istream& in, int const* fields, int index) {
     std::string token;
     in.width(24);
     in >> token;
-    // "1.5": the int before stopped at its digits and left the fraction here.
-    if (index > 0 && (token[0] == '.' || token[0] == 'e' || token[0] == 'E')) {
+    // "1.5", "0x10": the int before stopped at its digits and left the rest
+    // here.
+    bool const hexAfterZero = (token[0] == 'x' || token[0] == 'X') && index > 0 && fields[index - 1] == 0;
+    if (index > 0 && (token[0] == '.' || token[0] == 'e' || token[0] == 'E' || hexAfterZero)) {
         return leadingNames[index - 1] + std::string(" must be an integer, found \"") +
                std::to_string(fields[index - 1]) + printable(token) + "\"";
     }
