@@ -1,6 +1,7 @@
 #include "render/draw.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -36,7 +37,8 @@ scene onePixel() {
 
 class Draw : public testing::TestWithParam<tracing> {
   protected:
-    std::string name = testing::TempDir() + "draw_test.tga";
+    // One name for each process: ctest runs the instances side by side.
+    std::string name = testing::TempDir() + "draw_test_" + std::to_string(getpid()) + ".tga";
     void TearDown() override { std::remove(name.c_str()); }
 };
 
