@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Renders every scene in examples/ and a few generated ones with each given
+# build of the program, and fails when any two builds disagree on one byte.
+#   compare-builds.sh WORKDIR NAME=COMMAND [NAME=COMMAND...]
+# COMMAND runs the program and may put an emulator in front of it, e.g.
+#   aarch64="qemu-aarch64 -L /usr/aarch64-linux-gnu /abs/build/aarch64/raytrace"
+# Paths in COMMAND must be absolute: each render runs in its own directory.
+set -euo pipefail
+if [ $# -lt 3 ]; then
+    echo "usage: $0 WORKDIR NAME=COMMAND NAME=COMMAND..." >&2
+    exit 2
+fi
+root="$(cd "$(dirname "$0")/.." && pwd)"
+work="$1"
+shift
+rm -rf "$work"
+mkdir -p "$work/scenes"
+
+for example in "$root"/examples/*/scene.txt; do
+    cp "$example" "$work/scenes/example-$(basename "$(dirname "$example")").txt"
+done
+# Small enough that the -O0 builds and the emulator stay quick: the plain scan
+# costs pixels x spheres x (1 + lights) x passes.
+gen="$root/scripts/gen-scene.sh"
+"$gen" 1 96 64 6 40 3 >"$work/scenes/gen-mixed.txt"
+"$gen" 2 48 48 4 150 2 >"$work/scenes/gen-dense.txt"
+"$gen" 3 64 48 8 12 1 >"$work/scenes/gen-mirrors.txt"
+"$gen" 4 16 16 2 8 12 >"$work/scenes/gen-many-lights.txt"
+"$gen" 5 300 2 3 30 2 >"$work/scenes/gen-wide.txt"
+
+failed=0
+for scene in "$work"/scenes/*.txt; do
+    name="$(basename "$scene" .txt)"
+    first=""
+    for build in "$@"; do
+        label="${build%%=*}"
+        command="${build#*=}"
+        dir="$work/$label/$name"
+        mkdir -p "$dir"
+        cp "$scene" "$dir/scene.txt"
+        status=0
+        # shellcheck disable=SC2086 # the command is meant to be split into words
+        (cd "$dir" && exec $command) || status=$?
+        if [ "$status" -ne 0 ]; then
+            echo "FAIL $name: $label exited with status $status"
+            failed=1
+            continue
+        fi
+        if [ -z "$first" ]; then
+            first="$label"
+        elif ! cmp "$work/$first/$name/test.tga" "$dir/test.tga"; then
+            echo "FAIL $name: $label differs from $first"
+            failed=1
+        fi
+    done
+    if [ -n "$first" ]; then
+        size=$(stat -c %s "$work/$first/$name/test.tga")
+        sum=$(sha256sum "$work/$first/$name/test.tga" | cut -c1-16)
+        echo "$name: $size bytes, sha256 $sum..., $# builds compared"
+    fi
+done
+if [ "$failed" -ne 0 ]; then
+    echo "compare-builds: the builds disagree"
+    exit 1
+fi
+echo "compare-builds: all $# builds gave the same bytes for every scene"
