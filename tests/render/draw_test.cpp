@@ -1,7 +1,6 @@
 #include "render/draw.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -37,8 +36,15 @@ scene onePixel() {
 
 class Draw : public testing::TestWithParam<tracing> {
   protected:
-    // One name for each process: ctest runs the instances side by side.
-    std::string name = testing::TempDir() + "draw_test_" + std::to_string(getpid()) + ".tga";
+    // One file per test: ctest runs them in parallel.
+    std::string name = testing::TempDir() + fileName();
+    static std::string fileName() {
+        std::string text = testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : text) {
+            c = c == '/' ? '_' : c;
+        }
+        return "draw_test_" + text + ".tga";
+    }
     void TearDown() override { std::remove(name.c_str()); }
 };
 
