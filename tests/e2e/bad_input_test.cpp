@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -330,18 +331,25 @@ constexpr uid_t unprivileged = 65534;
 
 bool asRoot() { return geteuid() == 0; }
 
-// A copy of the program that the unprivileged user can reach wherever the
-// build tree lies.
-std::string const& reachableProgram() {
-    static std::string const program = [] {
+// The command line of a copy of the program that the unprivileged user can
+// reach wherever the build tree lies; under an emulator (a cross build) the
+// emulator comes first.
+std::vector<std::string> const& reachableProgram() {
+    static std::vector<std::string> const command = [] {
         static tempDir home;
         chmod(home.path.c_str(), 0755);
         std::string const copy = home.file("raytrace");
-        std::filesystem::copy_file(RAYTRACE_BINARY, copy);
+        std::filesystem::copy_file(RAYTRACE_PROGRAM_FILE, copy);
         chmod(copy.c_str(), 0755);
-        return copy;
+        std::vector<std::string> words;
+        std::istringstream emulator(RAYTRACE_EMULATOR);
+        for (std::string word; emulator >> word;) {
+            words.push_back(word);
+        }
+        words.push_back(copy);
+        return words;
     }();
-    return program;
+    return command;
 }
 
 // Runs the program in dir, as the unprivileged user when we are root.
@@ -352,7 +360,12 @@ runResult runUnprivileged(std::string const& dir) {
     tempDir capture;  // root's, so the program can't touch what it captures
     std::string const out = capture.file("out");
     std::string const err = capture.file("err");
-    std::string program = reachableProgram();
+    std::vector<std::string> command = reachableProgram();
+    std::vector<char*> argv;
+    for (std::string& word : command) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
     pid_t const pid = fork();
     if (pid == 0) {
         int const in = open("/dev/null", O_RDONLY);
@@ -363,8 +376,7 @@ runResult runUnprivileged(std::string const& dir) {
             chdir(dir.c_str()) != 0) {
             _exit(127);
         }
-        char* argv[] = {program.data(), nullptr};
-        execv(program.c_str(), argv);
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     runResult result;
