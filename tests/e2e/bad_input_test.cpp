@@ -22,9 +22,12 @@ namespace {
 
 std::string const earlier = "an earlier image that must keep its bytes";
 
-// 4 x 3, two materials, two spheres and one light, in which every number
-// shows in the image: the reference for the files below that must read the
-// same, and the numbers that the zero-fill cases replace one by one.
+// 4 x 3, two materials, two spheres and one light: the reference for the
+// files below that must read the same, and the numbers that the zero-fill
+// cases replace one by one. The light comes last, so a read that fails in a
+// material or a sphere leaves it dark and the picture black, while a reader
+// that went on past the bad token would light it; in the light's own fields
+// the picture shows where the reading stopped.
 std::vector<std::string> const referenceNumbers = {"4",   "3",   "2",      "2",   "1",            // size and counts
                                                    "1",   "0.5", "0.25",   "0.5",                 // material 0
                                                    "0.5", "1",   "0.75",   "0",                   // material 1
@@ -68,7 +71,7 @@ void expectSameImage(std::string const& variant, std::string const& equivalent) 
 }
 
 TEST(ReferenceScene, IsLitAndEveryRecordCounts) {
-    // Zero-filling from the first record on must change the picture, or the
+    // The picture must be lit, and black once the records are zero, or the
     // cases below could not tell a faulty reader from a correct one.
     std::vector<std::string> zeroed = referenceNumbers;
     for (std::size_t i = firstRecordNumber; i < zeroed.size(); ++i) {
