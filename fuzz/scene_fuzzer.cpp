@@ -26,7 +26,7 @@ constexpr std::uint64_t memoryBudget = 16u << 20;
 // One input stays fast: at most this many pixels, and this many pixel-sphere
 // pairs for each light and the view ray.
 constexpr std::int64_t maxPixels = 4096;
-constexpr std::int64_t maxWork = 1 << 16;
+constexpr std::int64_t maxWork = 1 << 17;
 
 std::string outputDir;
 
