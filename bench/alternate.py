@@ -6,10 +6,10 @@ usage: alternate.py [--budget S] [--min-runs N] [--max-runs N] [--timeout S]
 
 The programs run one after the other, the order swapped every round, so a
 machine that slows down or speeds up during the run affects both alike. A
-first round shorter than a second is a warm-up and is not counted. Rounds go
-on until min-runs are counted and then while the budget (seconds of counted
-time) and max-runs allow. A run longer than the timeout is stopped and that
-program is not run again.
+first round that takes under one second in all only warms the caches and is
+not counted. Rounds go on until min-runs are counted and then while the
+budget (seconds of counted time) and max-runs allow. A run longer than the
+timeout is stopped and that program is not run again.
 
 Prints one line a program: "ok MEAN_SECONDS PEAK_RSS_KB RUNS", or
 "timeout SECONDS PEAK_RSS_KB 0" when it was stopped. Exits 1 when a program

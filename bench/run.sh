@@ -227,7 +227,10 @@ row "density 20000 on 3200x2400" "$(perpixel density-rows literal "$rows_pixels"
     "$(perpixel density-large indexed "$large_pixels")" "" "" ""
 
 # Growth of the time a pixel takes, from the small density scene to the large.
-literal_growth=$(calc "%.1f" "(${mean[density-rows/literal]} / $rows_pixels) / (${mean[density-small/literal]} / $small_pixels)")
+literal_growth=$(calc "%.1f" "(${mean[density-rows/literal]} / $rows_pixels) / (${mean[density-small/literal]} / $small_pixels)")x
+if [[ ${status[density-rows/literal]} != ok ]]; then
+    literal_growth=">$literal_growth"
+fi
 if [[ ${status[density-large/indexed]} == ok ]]; then
     growth=$(calc "%.2f" "(${mean[density-large/indexed]} / $large_pixels) / (${mean[density-small/indexed]} / $small_pixels)")
     holds "$growth <= 2" && result=met || result="NOT MET"
@@ -236,7 +239,7 @@ else
     growth=">$(calc "%.1f" "($timeout / $large_pixels) / (${mean[density-small/indexed]} / $small_pixels)")x"
     result="NOT MET"
 fi
-row "density growth per pixel" "${literal_growth}x" "$growth" "" "indexed <= 2x" "$result"
+row "density growth per pixel" "$literal_growth" "$growth" "" "indexed <= 2x" "$result"
 
 row "size 256x256 peak RSS" "${rss[size-256/literal]} KB" "${rss[size-256/indexed]} KB" "" "" ""
 row "size 4096x4096 peak RSS" "${rss[size-4096/literal]} KB" "${rss[size-4096/indexed]} KB" "" "" ""
