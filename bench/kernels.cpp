@@ -38,7 +38,7 @@ std::vector<pixel> samplePixels(scene const& s) {
 
 scene familyScene(char const* family) {
     scene s;
-    makeScene(family, sceneOptions{}, s);
+    makeScene(family, recipe{}, s);
     return s;
 }
 

@@ -98,7 +98,7 @@ void defaultSize(std::string const& family, int& width, int& height) {
     }
 }
 
-void makeScene(std::string const& family, sceneOptions const& o, scene& s) {
+void makeScene(std::string const& family, recipe const& o, scene& s) {
     splitmix g{o.seed};
     defaultSize(family, s.width, s.height);
     if (sizedFamily(family) && o.width > 0 && o.height > 0) {

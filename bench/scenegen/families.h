@@ -9,14 +9,14 @@
 // whose layout follows the image size (density, size); rows, when positive,
 // keeps only the first rows of the image and leaves the scene as it is for
 // the full height, so the picture is the bottom strip of the full one.
-struct sceneOptions {
+struct recipe {
     std::uint64_t seed = 1;
     int width = 0;
     int height = 0;
     int rows = 0;
 };
 
-// The families, each a fixed recipe:
+// The families:
 //   example    the 320x240 scene with 2 materials, 1 sphere and 1 light
 //   sparse20   1920x1080, 20 spheres of radius 5..60, 3 lights
 //   dense2000  640x480, 2000 spheres of radius 2..8, 3 lights
@@ -32,4 +32,4 @@ bool sizedFamily(std::string const& family);
 void defaultSize(std::string const& family, int& width, int& height);
 
 // Fills s with the family's scene; s must be empty and the family known.
-void makeScene(std::string const& family, sceneOptions const& o, scene& s);
+void makeScene(std::string const& family, recipe const& o, scene& s);

@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     if (!knownFamily(family)) {
         return fail("unknown family \"" + family + "\"");
     }
-    sceneOptions o;
+    recipe o;
     for (int i = 2; i < argc; i += 2) {
         std::string const flag = argv[i];
         if (i + 1 >= argc) {

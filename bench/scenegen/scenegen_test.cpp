@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::uint64_t noBudgetLimit = UINT64_MAX;
 
-scene generated(char const* family, sceneOptions const& o) {
+scene generated(char const* family, recipe const& o) {
     scene s;
     makeScene(family, o, s);
     return s;
@@ -55,15 +55,15 @@ void expectSameScene(scene const& a, scene const& b) {
     }
 }
 
-struct familyCase {
+struct shape {
     char const* family;
-    sceneOptions options;
+    recipe options;
     int width, height;
     std::size_t materials, spheres, lights;
 };
 
 // Sphere counts of the density family: one sphere per 384 pixels.
-familyCase const families[] = {
+shape const families[] = {
     {"example", {}, 320, 240, 2, 1, 1},
     {"sparse20", {}, 1920, 1080, 6, 20, 3},
     {"dense2000", {}, 640, 480, 8, 2000, 3},
@@ -75,7 +75,7 @@ familyCase const families[] = {
 };
 
 TEST(SceneFamilies, TextIsRepeatableAndReadsBackComplete) {
-    for (familyCase const& c : families) {
+    for (shape const& c : families) {
         SCOPED_TRACE(std::string(c.family) + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
         scene const made = generated(c.family, c.options);
         std::string const text = sceneText(made);
@@ -112,14 +112,14 @@ TEST(SceneFamilies, RowsCropTheImageOfTheSameScene) {
     expectSameScene(full, strip);
 }
 
-struct placementCase {
+struct spread {
     char const* family;
     float minRadius, maxRadius;
 };
 
 TEST(SceneFamilies, SpheresLieOverTheImageWithLightsInFrontAndAbove) {
-    placementCase const cases[] = {{"sparse20", 5.0f, 60.0f}, {"dense2000", 2.0f, 8.0f}, {"density", 2.0f, 8.0f}};
-    for (placementCase const& c : cases) {
+    spread const cases[] = {{"sparse20", 5.0f, 60.0f}, {"dense2000", 2.0f, 8.0f}, {"density", 2.0f, 8.0f}};
+    for (spread const& c : cases) {
         SCOPED_TRACE(c.family);
         scene const s = generated(c.family, {});
         float const w = static_cast<float>(s.width);
@@ -160,20 +160,20 @@ TEST(SceneFamilies, ExampleIsTheExampleScene) {
 }
 
 TEST(FloatText, ShortestDecimalWithoutExponent) {
-    struct textCase {
+    struct spelling {
         float value;
         char const* text;
     };
     // 0.1f is 0.100000001490116..., the float above it 0.100000008940697...:
     // eight digits are needed to tell it from 0.1f.
-    textCase const cases[] = {{0.2f, "0.2"},
+    spelling const cases[] = {{0.2f, "0.2"},
                               {1.0f, "1"},
                               {-100.0f, "-100"},
                               {20000.0f, "20000"},
                               {16777216.0f, "16777216"},
                               {std::nextafter(0.1f, 1.0f), "0.10000001"},
                               {-0.0f, "-0"}};
-    for (textCase const& c : cases) {
+    for (spelling const& c : cases) {
         EXPECT_EQ(floatText(c.value), c.text);
     }
 }
