@@ -261,6 +261,9 @@ echo "example: the goal is no slower than the literal scan; 0.95x leaves 5% for 
 echo "* density 20000 on 3200x2400: the literal scan is timed on the bottom $crop_rows rows of that scene"
 echo "  (the same spheres and lights); the whole image would take about 2400/$crop_rows times as long."
 echo "  The literal growth per pixel is expected near 100x: 100 times the spheres at the same density."
+if [[ ${status[density-large/indexed]} != ok ]]; then
+    echo "  The indexed program was stopped after $timeout s on the whole 3200x2400 image: its figures are bounds."
+fi
 echo
 for name in example sparse20 dense2000 density-small density-rows density-large size-256 size-4096; do
     printf 'bytes %-14s %s\n' "$name" "${bytes[$name]}"
