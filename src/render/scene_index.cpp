@@ -11,9 +11,6 @@
 
 namespace {
 
-// Below this many spheres the tree costs more than it saves (measured on
-// reflected and shadow rays).
-constexpr std::size_t scanThreshold = 16;
 constexpr unsigned leafSize = 4;
 constexpr float nearestLimit = 20000.0f;
 
@@ -183,7 +180,7 @@ bool scanShadow(scene const& s, ray const& r, float distance) {
 
 }  // namespace
 
-sceneIndex buildIndex(scene const& s) {
+sceneIndex buildIndex(scene const& s, std::size_t scanUnder) {
     sceneIndex index;
     std::vector<unsigned> const kept = distinctSpheres(s.spheres);
     for (unsigned i : kept) {
@@ -195,7 +192,7 @@ sceneIndex buildIndex(scene const& s) {
         index.disks.push_back({one.center.x, one.center.y, viewDiskRadiusSquared(one), i});
         index.leafSpheres.push_back(i);
     }
-    index.scanOnly = kept.size() < scanThreshold;
+    index.scanOnly = kept.size() < scanUnder;
     if (!index.leafSpheres.empty()) {
         index.nodes.reserve(2 * index.leafSpheres.size() / leafSize + 2);
         index.nodes.push_back({});

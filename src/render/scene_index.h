@@ -34,7 +34,12 @@ struct sceneIndex {
     bool scanOnly = false;  // so few spheres that the plain scan is faster
 };
 
-sceneIndex buildIndex(scene const& s);
+// Below this many distinct spheres the plain scan is faster than the tree
+// for reflected and shadow rays (measured).
+constexpr std::size_t scanBelow = 16;
+
+// scanUnder lets tests force the tree onto small scenes.
+sceneIndex buildIndex(scene const& s, std::size_t scanUnder = scanBelow);
 
 // Index of the nearest sphere along r, or -1, with t its distance: the scan's
 // answer with t starting at 20000.
