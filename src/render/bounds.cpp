@@ -93,9 +93,3 @@ bool boundableRay(ray const& r, rayPad& pad) {
     pad.constant = 1e-4;
     return true;
 }
-
-double reachLimit(rayPad const& pad, double t, double R) {
-    // A root below t puts X within t |dir| of the start, and X is within
-    // R + pad(V) of the centre: V <= t |dir| + R + pad(V), solved for V.
-    return (t * pad.length + (1.0 + pad.perRadius) * R + pad.constant) / (1.0 - pad.perDistance);
-}

@@ -36,4 +36,8 @@ bool boundableRay(ray const& r, rayPad& pad);
 
 // The largest V a sphere of radius at most R can have and still have a root
 // below t; needs a pad from boundableRay.
-double reachLimit(rayPad const& pad, double t, double R);
+inline double reachLimit(rayPad const& pad, double t, double R) {
+    // A root below t puts start + r dir within t |dir| of the start, and
+    // within R + pad(V) of the centre: V <= t |dir| + R + pad(V), solved for V.
+    return (t * pad.length + (1.0 + pad.perRadius) * R + pad.constant) / (1.0 - pad.perDistance);
+}

@@ -121,15 +121,16 @@ bool prepare(ray const& r, frame& f) {
 }
 
 // Whether start + tau dir, 0.1 <= tau <= limit, meets the node's box widened
-// by this ray's pad; entry is the smallest such tau.
-bool enters(node const& n, frame const& f, double limit, double& entry) {
+// by this ray's pad; entry is the smallest such tau. reach bounds the
+// distance of any centre that can have a root below limit.
+bool enters(node const& n, frame const& f, double limit, double reach, double& entry) {
+    // The sum of the per-axis reaches is no shorter than the distance to the
+    // farthest corner, and needs no square root.
     double far = 0.0;
     for (int a = 0; a < 3; ++a) {
-        double const reach = std::max(std::fabs(n.lo[a] - f.start[a]), std::fabs(n.hi[a] - f.start[a]));
-        far += reach * reach;
+        far += std::max(std::fabs(n.lo[a] - f.start[a]), std::fabs(n.hi[a] - f.start[a]));
     }
-    double const distance = std::min(std::sqrt(far), reachLimit(f.pad, limit, n.radius));
-    double const pad = f.pad.perDistance * distance + f.pad.perRadius * n.radius + f.pad.constant;
+    double const pad = f.pad.perDistance * std::min(far, reach) + f.pad.perRadius * n.radius + f.pad.constant;
     double low = 0.1;
     double high = limit;
     for (int a = 0; a < 3; ++a) {
@@ -226,7 +227,9 @@ int nearestHit(scene const& s, sceneIndex const& index, ray const& r, float& t) 
     pending stack[64];
     int depth = 0;
     double entry = 0.0;
-    if (!enters(index.nodes[0], f, t, entry)) {
+    float reachAt = t;
+    double reach = reachLimit(f.pad, t, index.nodes[0].radius);
+    if (!enters(index.nodes[0], f, t, reach, entry)) {
         return nearest;
     }
     stack[depth++] = {0, entry};
@@ -240,12 +243,16 @@ int nearestHit(scene const& s, sceneIndex const& index, ray const& r, float& t) 
             for (unsigned k = 0; k < n.count; ++k) {
                 considerSphere(s, index.leafSpheres[n.first + k], r, t, nearest);
             }
+            if (t != reachAt) {
+                reachAt = t;
+                reach = reachLimit(f.pad, t, index.nodes[0].radius);
+            }
             continue;
         }
         double entryA = 0.0;
         double entryB = 0.0;
-        bool const a = enters(index.nodes[n.first], f, t, entryA);
-        bool const b = enters(index.nodes[n.first + 1], f, t, entryB);
+        bool const a = enters(index.nodes[n.first], f, t, reach, entryA);
+        bool const b = enters(index.nodes[n.first + 1], f, t, reach, entryB);
         if (a && b) {
             bool const aFirst = entryA <= entryB;
             stack[depth++] = aFirst ? pending{n.first + 1, entryB} : pending{n.first, entryA};
@@ -279,7 +286,8 @@ bool shadowed(scene const& s, sceneIndex const& index, ray const& r, float dista
     unsigned stack[64];
     int depth = 0;
     double entry = 0.0;
-    if (!enters(index.nodes[0], f, distance, entry)) {
+    double const reach = reachLimit(f.pad, distance, index.nodes[0].radius);
+    if (!enters(index.nodes[0], f, distance, reach, entry)) {
         return false;
     }
     stack[depth++] = 0;
@@ -294,7 +302,7 @@ bool shadowed(scene const& s, sceneIndex const& index, ray const& r, float dista
             continue;
         }
         for (unsigned child : {n.first, n.first + 1}) {
-            if (enters(index.nodes[child], f, distance, entry)) {
+            if (enters(index.nodes[child], f, distance, reach, entry)) {
                 stack[depth++] = child;
             }
         }
