@@ -67,6 +67,23 @@ double viewDiskRadiusSquared(sphere const& s) {
     return bound * (1.0 + 1e-12);
 }
 
+double stretchOf(vecteur const& dir) {
+    double const x = dir.x;
+    double const y = dir.y;
+    double const z = dir.z;
+    return x * x + y * y + z * z - 1.0;
+}
+
+rayPad padForStretch(double stretch) {
+    double const skew = std::sqrt(stretch);
+    rayPad pad;
+    pad.length = std::sqrt(1.0 + stretch);
+    pad.perDistance = headroom * (sqrtUnitRoundoff * (5.68 * 1.0005 + 2.84) + skew * (1.002 * 1.0005 + 0.033));
+    pad.perRadius = headroom * (sqrtUnitRoundoff * 3.9 + skew * 1.002);
+    pad.constant = 1e-4;
+    return pad;
+}
+
 bool boundableRay(ray const& r, rayPad& pad) {
     point const& s = r.start;
     vecteur const& w = r.dir;
@@ -78,18 +95,10 @@ bool boundableRay(ray const& r, rayPad& pad) {
     if (magnitude(s.x) > startLimit || magnitude(s.y) > startLimit || magnitude(s.z) > startLimit) {
         return false;
     }
-    double const wx = w.x;
-    double const wy = w.y;
-    double const wz = w.z;
-    double const lengthSquared = wx * wx + wy * wy + wz * wz;
-    double const stretch = std::fabs(lengthSquared - 1.0);
+    double const stretch = std::fabs(stretchOf(w));
     if (!(stretch <= lengthSquaredSlack)) {
         return false;
     }
-    double const skew = std::sqrt(stretch);
-    pad.length = std::sqrt(lengthSquared);
-    pad.perDistance = headroom * (sqrtUnitRoundoff * (5.68 * 1.0005 + 2.84) + skew * (1.002 * 1.0005 + 0.033));
-    pad.perRadius = headroom * (sqrtUnitRoundoff * 3.9 + skew * 1.002);
-    pad.constant = 1e-4;
+    pad = padForStretch(stretch);
     return true;
 }

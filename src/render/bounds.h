@@ -30,6 +30,12 @@ struct rayPad {
     double constant;
 };
 
+// The pad for rays whose |dir|^2 is within stretch of 1 (stretch <= 1e-3).
+rayPad padForStretch(double stretch);
+
+// |dir|^2 - 1 in double, or NaN.
+double stretchOf(vecteur const& dir);
+
 // False when the ray's components are not finite, its start is too far out
 // or its |dir|^2 is too far from 1 for the bound; such rays are scanned.
 bool boundableRay(ray const& r, rayPad& pad);

@@ -58,7 +58,7 @@ void traceFrom(scene const& s, sceneIndex const& index, int x, int y, int neares
                 continue;
             }
             ray const shadow{hit, (1.0f / d) * toLight};
-            if (shadowed(s, index, shadow, d)) {
+            if (shadowed(s, index, shadow, d, static_cast<unsigned>(nearest), j)) {
                 continue;
             }
             float const f = (shadow.dir * n) * coef;

@@ -198,6 +198,7 @@ sceneIndex buildIndex(scene const& s, std::size_t scanUnder) {
         index.nodes.reserve(2 * index.leafSpheres.size() / leafSize + 2);
         index.nodes.push_back({});
         buildNode(index, s.spheres, 0, 0, static_cast<unsigned>(index.leafSpheres.size()));
+        index.blockers = buildBlockers(s, index);
     }
     return index;
 }
@@ -266,15 +267,30 @@ int nearestHit(scene const& s, sceneIndex const& index, ray const& r, float& t) 
     return nearest;
 }
 
-bool shadowed(scene const& s, sceneIndex const& index, ray const& r, float distance) {
-    frame f;
-    if (index.scanOnly || !prepare(r, f)) {
-        return scanShadow(s, r, distance);
-    }
+bool shadowed(scene const& s, sceneIndex const& index, ray const& r, float distance, unsigned from, unsigned lit) {
     auto const blocks = [&](unsigned i) {
         float limit = distance;
         return hitSphere(r, s.spheres[i], limit);
     };
+    unsigned const* list = nullptr;
+    std::size_t count = 0;
+    if (from != noSlot && blockersFor(index.blockers, s, r, from, lit, list, count)) {
+        for (unsigned i : index.always) {
+            if (blocks(i)) {
+                return true;
+            }
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            if (blocks(list[k])) {
+                return true;
+            }
+        }
+        return false;
+    }
+    frame f;
+    if (index.scanOnly || !prepare(r, f)) {
+        return scanShadow(s, r, distance);
+    }
     for (unsigned i : index.always) {
         if (blocks(i)) {
             return true;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "geometry/ray.h"
+#include "render/blockers.h"
 #include "scene/records.h"
 
 // The view-ray footprint of one sphere: the pixels whose view ray hitSphere
@@ -31,6 +32,7 @@ struct sceneIndex {
     std::vector<disk> disks;       // every other sphere, for view rays
     std::vector<node> nodes;       // the tree over the same spheres, nodes[0] the root
     std::vector<unsigned> leafSpheres;
+    blockerLists blockers;
     bool scanOnly = false;  // so few spheres that the plain scan is faster
 };
 
@@ -45,8 +47,11 @@ sceneIndex buildIndex(scene const& s, std::size_t scanUnder = scanBelow);
 // answer with t starting at 20000.
 int nearestHit(scene const& s, sceneIndex const& index, ray const& r, float& t);
 
-// Whether some sphere has a root strictly between 0.1 and distance.
-bool shadowed(scene const& s, sceneIndex const& index, ray const& r, float distance);
+// Whether some sphere has a root strictly between 0.1 and distance. A ray
+// from a point of sphere `from` towards light `lit` may use their blocker
+// list; any other ray passes from = noSlot.
+bool shadowed(scene const& s, sceneIndex const& index, ray const& r, float distance, unsigned from = noSlot,
+              unsigned lit = 0);
 
 // Keeps (t, i) for sphere i when hitSphere accepts a root that is nearer than
 // t, or as near with a lower index than nearest.

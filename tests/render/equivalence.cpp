@@ -39,10 +39,11 @@ void compareNearest(int expected, float expectedT, int got, float gotT, ray cons
     }
 }
 
-void compareShadow(scene const& s, sceneIndex const& index, ray const& r, float distance, tally& out) {
+void compareShadow(scene const& s, sceneIndex const& index, ray const& r, float distance, unsigned from, unsigned lit,
+                   tally& out) {
     ++out.rays;
     bool const expected = scanShadow(s, r, distance);
-    if (shadowed(s, index, r, distance) != expected) {
+    if (shadowed(s, index, r, distance, from, lit) != expected) {
         std::ostringstream text;
         text.precision(9);
         text << describe(r) << " to distance " << distance << ": scan says " << expected;
@@ -63,8 +64,8 @@ void followPixel(scene const& s, sceneIndex const& index, ray current, int neare
             return;
         }
         n = (1.0f / std::sqrt(q)) * n;
-        for (light const& lit : s.lights) {
-            vecteur const toLight = lit.pos - hit;
+        for (unsigned j = 0; j < s.lights.size(); ++j) {
+            vecteur const toLight = s.lights[j].pos - hit;
             if (n * toLight <= 0.0f) {
                 continue;
             }
@@ -72,7 +73,7 @@ void followPixel(scene const& s, sceneIndex const& index, ray current, int neare
             if (d <= 0.0f) {
                 continue;
             }
-            compareShadow(s, index, {hit, (1.0f / d) * toLight}, d, out);
+            compareShadow(s, index, {hit, (1.0f / d) * toLight}, d, static_cast<unsigned>(nearest), j, out);
         }
         coef = s.materials[static_cast<std::size_t>(hitOne.materialIndex)].reflection * coef;
         float const along = current.dir * n;
@@ -116,7 +117,7 @@ void compareRay(scene const& s, sceneIndex const& index, ray const& r, float lim
     float gotT = 20000.0f;
     int const got = nearestHit(s, index, r, gotT);
     compareNearest(expected, t, got, gotT, r, out);
-    compareShadow(s, index, r, limit, out);
+    compareShadow(s, index, r, limit, noSlot, 0, out);
 }
 
 void compareImage(scene const& s, sceneIndex const& index, tally& out) {
