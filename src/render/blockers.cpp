@@ -21,6 +21,10 @@ namespace {
 // ulps of unit length; rays farther off take the tree.
 constexpr double shadowStretch = 1e-6;
 constexpr std::size_t pairLimit = std::size_t{1} << 22;
+// A longer list is slower than the tree, and lists together stay within
+// 32 MiB; pairs beyond either take the tree.
+constexpr std::size_t listLimit = 64;
+constexpr std::size_t memberLimit = std::size_t{1} << 23;
 constexpr double lightLimit = 1e7;
 
 double reachOf(sphere const& a) {
@@ -167,6 +171,10 @@ blockerLists buildBlockers(scene const& s, sceneIndex const& index) {
             seg.reach = reachOf(a) + 1e-5 * (seg.length + reachOf(a)) + 1e-3;
             found.clear();
             collect(s, index, seg, pad, found);
+            if (found.size() > listLimit || lists.members.size() + found.size() > memberLimit) {
+                lists.members.push_back(noSlot);
+                continue;
+            }
             lists.members.insert(lists.members.end(), found.begin(), found.end());
         }
     }

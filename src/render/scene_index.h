@@ -37,8 +37,9 @@ struct sceneIndex {
 };
 
 // Below this many distinct spheres the plain scan is faster than the tree
-// for reflected and shadow rays (measured).
-constexpr std::size_t scanBelow = 16;
+// for reflected rays (measured on 1920x1080 and 640x480 scenes: the two are
+// even from 16 to 48 spheres, the scan clearly slower from 64).
+constexpr std::size_t scanBelow = 32;
 
 // scanUnder lets tests force the tree onto small scenes.
 sceneIndex buildIndex(scene const& s, std::size_t scanUnder = scanBelow);

@@ -149,6 +149,20 @@ scene grazing() {
     return s;
 }
 
+// A dense cluster: the lists of possible blockers grow too long to keep, so
+// those shadow rays take the tree.
+scene cluster() {
+    std::mt19937 rng(11);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    scene s = frame(30, 30);
+    for (int i = 0; i < 200; ++i) {
+        s.spheres.push_back({{uniform(10.0f, 20.0f), uniform(10.0f, 20.0f), uniform(-10.0f, 10.0f)},
+                             uniform(0.2f, 2.0f),
+                             static_cast<int>(rng() % 4)});
+    }
+    return s;
+}
+
 struct namedScene {
     char const* name;
     std::function<scene()> make;
@@ -177,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(Adversarial, Equivalence,
                          testing::Values(namedScene{"tiny", tinyOnTheGrid}, namedScene{"duplicates", duplicates},
                                          namedScene{"far", farAway}, namedScene{"huge", hugeAndNaN},
                                          namedScene{"mirrors", [] { return mirrors(7); }},
-                                         namedScene{"grazing", grazing}),
+                                         namedScene{"grazing", grazing}, namedScene{"cluster", cluster}),
                          [](testing::TestParamInfo<namedScene> const& info) { return std::string(info.param.name); });
 
 TEST(Equivalence, SeededRandomScenes) {
