@@ -42,7 +42,7 @@ struct segment {
     double reach;  // reachA plus the direction slack
 };
 
-double coordinate(point const& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
+double coordinate(point const& p, int axis) { return static_cast<double>(axis == 0 ? p.x : axis == 1 ? p.y : p.z); }
 
 // How near the segment must come to a box of spheres for one of them to
 // block, given the farthest the box reaches from cA.

@@ -68,9 +68,9 @@ double viewDiskRadiusSquared(sphere const& s) {
 }
 
 double stretchOf(vecteur const& dir) {
-    double const x = dir.x;
-    double const y = dir.y;
-    double const z = dir.z;
+    auto const x = static_cast<double>(dir.x);
+    auto const y = static_cast<double>(dir.y);
+    auto const z = static_cast<double>(dir.z);
     return x * x + y * y + z * z - 1.0;
 }
 

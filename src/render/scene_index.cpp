@@ -42,7 +42,9 @@ std::vector<unsigned> distinctSpheres(std::vector<sphere> const& spheres) {
     return kept;
 }
 
-double coordinate(point const& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
+double coordinate(vecteur const& v, int axis) { return static_cast<double>(axis == 0 ? v.x : axis == 1 ? v.y : v.z); }
+
+double coordinate(point const& p, int axis) { return static_cast<double>(axis == 0 ? p.x : axis == 1 ? p.y : p.z); }
 
 void fitNode(node& n, std::vector<sphere> const& spheres, unsigned const* ids, unsigned count) {
     for (int a = 0; a < 3; ++a) {
@@ -109,10 +111,10 @@ bool prepare(ray const& r, frame& f) {
     if (!boundableRay(r, f.pad)) {
         return false;
     }
-    double const dir[3] = {r.dir.x, r.dir.y, r.dir.z};
-    f.start[0] = r.start.x;
-    f.start[1] = r.start.y;
-    f.start[2] = r.start.z;
+    double const dir[3] = {coordinate(r.dir, 0), coordinate(r.dir, 1), coordinate(r.dir, 2)};
+    for (int a = 0; a < 3; ++a) {
+        f.start[a] = coordinate(r.start, a);
+    }
     for (int a = 0; a < 3; ++a) {
         f.flat[a] = dir[a] == 0.0;
         f.inverse[a] = f.flat[a] ? 0.0 : 1.0 / dir[a];
@@ -190,7 +192,7 @@ sceneIndex buildIndex(scene const& s, std::size_t scanUnder) {
             index.always.push_back(i);
             continue;
         }
-        index.disks.push_back({one.center.x, one.center.y, viewDiskRadiusSquared(one), i});
+        index.disks.push_back({coordinate(one.center, 0), coordinate(one.center, 1), viewDiskRadiusSquared(one), i});
         index.leafSpheres.push_back(i);
     }
     index.scanOnly = kept.size() < scanUnder;
@@ -229,8 +231,8 @@ int nearestHit(scene const& s, sceneIndex const& index, ray const& r, float& t) 
     int depth = 0;
     double entry = 0.0;
     float reachAt = t;
-    double reach = reachLimit(f.pad, t, index.nodes[0].radius);
-    if (!enters(index.nodes[0], f, t, reach, entry)) {
+    double reach = reachLimit(f.pad, static_cast<double>(t), index.nodes[0].radius);
+    if (!enters(index.nodes[0], f, static_cast<double>(t), reach, entry)) {
         return nearest;
     }
     stack[depth++] = {0, entry};
@@ -246,14 +248,14 @@ int nearestHit(scene const& s, sceneIndex const& index, ray const& r, float& t) 
             }
             if (t != reachAt) {
                 reachAt = t;
-                reach = reachLimit(f.pad, t, index.nodes[0].radius);
+                reach = reachLimit(f.pad, static_cast<double>(t), index.nodes[0].radius);
             }
             continue;
         }
         double entryA = 0.0;
         double entryB = 0.0;
-        bool const a = enters(index.nodes[n.first], f, t, reach, entryA);
-        bool const b = enters(index.nodes[n.first + 1], f, t, reach, entryB);
+        bool const a = enters(index.nodes[n.first], f, static_cast<double>(t), reach, entryA);
+        bool const b = enters(index.nodes[n.first + 1], f, static_cast<double>(t), reach, entryB);
         if (a && b) {
             bool const aFirst = entryA <= entryB;
             stack[depth++] = aFirst ? pending{n.first + 1, entryB} : pending{n.first, entryA};
@@ -302,8 +304,8 @@ bool shadowed(scene const& s, sceneIndex const& index, ray const& r, float dista
     unsigned stack[64];
     int depth = 0;
     double entry = 0.0;
-    double const reach = reachLimit(f.pad, distance, index.nodes[0].radius);
-    if (!enters(index.nodes[0], f, distance, reach, entry)) {
+    double const reach = reachLimit(f.pad, static_cast<double>(distance), index.nodes[0].radius);
+    if (!enters(index.nodes[0], f, static_cast<double>(distance), reach, entry)) {
         return false;
     }
     stack[depth++] = 0;
@@ -318,7 +320,7 @@ bool shadowed(scene const& s, sceneIndex const& index, ray const& r, float dista
             continue;
         }
         for (unsigned child : {n.first, n.first + 1}) {
-            if (enters(index.nodes[child], f, distance, reach, entry)) {
+            if (enters(index.nodes[child], f, static_cast<double>(distance), reach, entry)) {
                 stack[depth++] = child;
             }
         }
