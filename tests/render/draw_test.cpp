@@ -36,7 +36,15 @@ scene onePixel() {
 
 class Draw : public testing::TestWithParam<tracing> {
   protected:
-    std::string name = testing::TempDir() + "draw_test.tga";
+    // One file per test: ctest runs them in parallel.
+    std::string name = testing::TempDir() + fileName();
+    static std::string fileName() {
+        std::string text = testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : text) {
+            c = c == '/' ? '_' : c;
+        }
+        return "draw_test_" + text + ".tga";
+    }
     void TearDown() override { std::remove(name.c_str()); }
 };
 
