@@ -1,11 +1,16 @@
 #include "render/draw.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 
+#include "render/indexed_tracer.h"
+#include "render/scene_index.h"
 #include "render/tga.h"
 #include "render/tracer.h"
+#include "render/view_rows.h"
 
 namespace {
 
@@ -18,40 +23,129 @@ std::string writeFailure(int error) {
     return text;
 }
 
-// Appends one byte through the stream's own buffer; on failure keeps errno.
-bool put(std::streambuf& buf, unsigned char byte, int& error) {
-    errno = 0;
-    if (buf.sputc(static_cast<char>(byte)) == std::streambuf::traits_type::eof()) {
-        error = errno;
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
-
-bool draw(char* fileName, scene& s, std::string& problem, tracing /*how*/) {
-    std::ofstream out(fileName, std::ios::out | std::ios::binary);
-    if (out.fail()) {
-        return false;
-    }
-    std::streambuf& buf = *out.rdbuf();
+// Collects bytes in a fixed chunk and hands each full chunk to the stream's
+// buffer in one call; after the first failed write it takes nothing more.
+struct chunkWriter {
+    std::streambuf& buf;
+    std::array<char, 65536> chunk{};
+    std::size_t used = 0;
+    bool failed = false;
     int error = 0;
-    bool written = true;
-    for (unsigned char byte : tgaHeader(s.width, s.height)) {
-        written = written && put(buf, byte, error);
+
+    void flush() {
+        if (failed || used == 0) {
+            return;
+        }
+        errno = 0;
+        auto const size = static_cast<std::streamsize>(used);
+        if (buf.sputn(chunk.data(), size) != size) {
+            error = errno;
+            failed = true;
+        }
+        used = 0;
     }
-    // A failed write ends the render: tracing on would only waste time.
-    for (int y = 0; y < s.height && written; ++y) {
-        for (int x = 0; x < s.width && written; ++x) {
+    void put(unsigned char byte) {
+        if (used == chunk.size()) {
+            flush();
+        }
+        chunk[used++] = static_cast<char>(byte);
+    }
+    void pixel(float red, float green, float blue) {
+        if (chunk.size() - used < 3) {
+            flush();
+        }
+        chunk[used] = static_cast<char>(channelByte(blue));
+        chunk[used + 1] = static_cast<char>(channelByte(green));
+        chunk[used + 2] = static_cast<char>(channelByte(red));
+        used += 3;
+    }
+    // Black pixels: every channel is 0, and so is its byte.
+    void black(std::size_t pixels) {
+        std::size_t bytes = 3 * pixels;
+        while (bytes > 0 && !failed) {
+            if (used == chunk.size()) {
+                flush();
+            }
+            std::size_t const room = std::min(bytes, chunk.size() - used);
+            std::memset(chunk.data() + used, 0, room);
+            used += room;
+            bytes -= room;
+        }
+    }
+};
+
+void drawLiteral(scene const& s, chunkWriter& out) {
+    for (int y = 0; y < s.height && !out.failed; ++y) {
+        for (int x = 0; x < s.width; ++x) {
             float red = 0.0f;
             float green = 0.0f;
             float blue = 0.0f;
             tracePixel(s, x, y, red, green, blue);
-            written = put(buf, channelByte(blue), error) && put(buf, channelByte(green), error) &&
-                      put(buf, channelByte(red), error);
+            out.pixel(red, green, blue);
         }
     }
+}
+
+// Row by row: pixels that no view disk covers are black without a test.
+void drawIndexed(scene const& s, chunkWriter& out) {
+    sceneIndex const index = buildIndex(s);
+    viewRows rows;
+    startRows(rows, index);
+    std::vector<span> open;
+    for (int y = 0; y < s.height && !out.failed; ++y) {
+        collectRow(rows, index, y, s.width);
+        std::vector<span> const& spans = rows.spans;
+        std::size_t next = 0;
+        open.clear();
+        int x = 0;
+        while (x < s.width) {
+            while (next < spans.size() && spans[next].first <= x) {
+                open.push_back(spans[next++]);
+            }
+            open.erase(std::remove_if(open.begin(), open.end(), [x](span const& c) { return c.last < x; }), open.end());
+            if (open.empty() && index.always.empty()) {
+                int const until = next < spans.size() ? spans[next].first : s.width;
+                out.black(static_cast<std::size_t>(until - x));
+                x = until;
+                continue;
+            }
+            float t = 20000.0f;
+            int const nearest = nearestOnView(s, index, viewRay(x, y), open.data(), open.size(), t);
+            if (nearest == -1) {
+                out.black(1);
+            } else {
+                float red = 0.0f;
+                float green = 0.0f;
+                float blue = 0.0f;
+                traceFrom(s, index, x, y, nearest, t, red, green, blue);
+                out.pixel(red, green, blue);
+            }
+            ++x;
+        }
+    }
+}
+
+}  // namespace
+
+bool draw(char* fileName, scene& s, std::string& problem, tracing how) {
+    std::ofstream out(fileName, std::ios::out | std::ios::binary);
+    if (out.fail()) {
+        return false;
+    }
+    chunkWriter writer{*out.rdbuf()};
+    for (unsigned char byte : tgaHeader(s.width, s.height)) {
+        writer.put(byte);
+    }
+    // A failed write ends the render at the end of its row: tracing on would
+    // only waste time.
+    if (how == tracing::literal) {
+        drawLiteral(s, writer);
+    } else {
+        drawIndexed(s, writer);
+    }
+    writer.flush();
+    bool written = !writer.failed;
+    int error = writer.error;
     // Closing flushes the rest; a full disk often shows only here.
     errno = 0;
     out.close();

@@ -1,0 +1,329 @@
+#include "render/scene_index.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "geometry/intersect.h"
+#include "render/bounds.h"
+
+namespace {
+
+constexpr unsigned leafSize = 4;
+constexpr float nearestLimit = 20000.0f;
+
+std::array<std::uint32_t, 4> bitsOf(sphere const& s) {
+    std::array<float, 4> const fields{s.center.x, s.center.y, s.center.z, s.radius};
+    std::array<std::uint32_t, 4> bits{};
+    std::memcpy(bits.data(), fields.data(), sizeof bits);
+    return bits;
+}
+
+// The first sphere of each group of bit-identical ones, in index order.
+std::vector<unsigned> distinctSpheres(std::vector<sphere> const& spheres) {
+    std::vector<unsigned> order(spheres.size());
+    for (unsigned i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::sort(order.begin(), order.end(), [&](unsigned a, unsigned b) {
+        auto const bitsA = bitsOf(spheres[a]);
+        auto const bitsB = bitsOf(spheres[b]);
+        return bitsA != bitsB ? bitsA < bitsB : a < b;
+    });
+    std::vector<unsigned> kept;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        if (k == 0 || bitsOf(spheres[order[k]]) != bitsOf(spheres[order[k - 1]])) {
+            kept.push_back(order[k]);
+        }
+    }
+    std::sort(kept.begin(), kept.end());
+    return kept;
+}
+
+double coordinate(vecteur const& v, int axis) { return static_cast<double>(axis == 0 ? v.x : axis == 1 ? v.y : v.z); }
+
+double coordinate(point const& p, int axis) { return static_cast<double>(axis == 0 ? p.x : axis == 1 ? p.y : p.z); }
+
+void fitNode(node& n, std::vector<sphere> const& spheres, unsigned const* ids, unsigned count) {
+    for (int a = 0; a < 3; ++a) {
+        n.lo[a] = HUGE_VAL;
+        n.hi[a] = -HUGE_VAL;
+    }
+    n.radius = 0.0;
+    for (unsigned k = 0; k < count; ++k) {
+        sphere const& s = spheres[ids[k]];
+        double const r = std::fabs(static_cast<double>(s.radius));
+        for (int a = 0; a < 3; ++a) {
+            n.lo[a] = std::min(n.lo[a], coordinate(s.center, a) - r);
+            n.hi[a] = std::max(n.hi[a], coordinate(s.center, a) + r);
+        }
+        n.radius = std::max(n.radius, r);
+    }
+}
+
+// Median split along the widest spread of centres.
+void buildNode(sceneIndex& index, std::vector<sphere> const& spheres, unsigned at, unsigned first, unsigned count) {
+    unsigned* ids = index.leafSpheres.data() + first;
+    fitNode(index.nodes[at], spheres, ids, count);
+    if (count <= leafSize) {
+        index.nodes[at].first = first;
+        index.nodes[at].count = count;
+        return;
+    }
+    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
+    double hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (unsigned k = 0; k < count; ++k) {
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = std::min(lo[a], coordinate(spheres[ids[k]].center, a));
+            hi[a] = std::max(hi[a], coordinate(spheres[ids[k]].center, a));
+        }
+    }
+    int axis = 0;
+    for (int a = 1; a < 3; ++a) {
+        if (hi[a] - lo[a] > hi[axis] - lo[axis]) {
+            axis = a;
+        }
+    }
+    unsigned const half = count / 2;
+    std::nth_element(ids, ids + half, ids + count, [&](unsigned a, unsigned b) {
+        return coordinate(spheres[a].center, axis) < coordinate(spheres[b].center, axis);
+    });
+    auto const children = static_cast<unsigned>(index.nodes.size());
+    index.nodes.push_back({});
+    index.nodes.push_back({});
+    index.nodes[at].first = children;
+    index.nodes[at].count = 0;
+    buildNode(index, spheres, children, first, half);
+    buildNode(index, spheres, children + 1, first + half, count - half);
+}
+
+// A ray prepared for box tests, in double.
+struct frame {
+    double start[3];
+    double inverse[3];  // unused where the component is zero
+    bool flat[3];       // the component is zero: the ray stays in one plane
+    rayPad pad;
+};
+
+bool prepare(ray const& r, frame& f) {
+    if (!boundableRay(r, f.pad)) {
+        return false;
+    }
+    double const dir[3] = {coordinate(r.dir, 0), coordinate(r.dir, 1), coordinate(r.dir, 2)};
+    for (int a = 0; a < 3; ++a) {
+        f.start[a] = coordinate(r.start, a);
+    }
+    for (int a = 0; a < 3; ++a) {
+        f.flat[a] = dir[a] == 0.0;
+        f.inverse[a] = f.flat[a] ? 0.0 : 1.0 / dir[a];
+    }
+    return true;
+}
+
+// Whether start + tau dir, 0.1 <= tau <= limit, meets the node's box widened
+// by this ray's pad; entry is the smallest such tau. reach bounds the
+// distance of any centre that can have a root below limit.
+bool enters(node const& n, frame const& f, double limit, double reach, double& entry) {
+    // The sum of the per-axis reaches is no shorter than the distance to the
+    // farthest corner, and needs no square root.
+    double far = 0.0;
+    for (int a = 0; a < 3; ++a) {
+        far += std::max(std::fabs(n.lo[a] - f.start[a]), std::fabs(n.hi[a] - f.start[a]));
+    }
+    double const pad = f.pad.perDistance * std::min(far, reach) + f.pad.perRadius * n.radius + f.pad.constant;
+    double low = 0.1;
+    double high = limit;
+    for (int a = 0; a < 3; ++a) {
+        double const lo = n.lo[a] - pad;
+        double const hi = n.hi[a] + pad;
+        // A zero component never meets 0 * inf: the start is in the slab or not.
+        if (f.flat[a]) {
+            if (f.start[a] < lo || f.start[a] > hi) {
+                return false;
+            }
+            continue;
+        }
+        double near = (lo - f.start[a]) * f.inverse[a];
+        double away = (hi - f.start[a]) * f.inverse[a];
+        if (near > away) {
+            std::swap(near, away);
+        }
+        low = std::max(low, near);
+        high = std::min(high, away);
+    }
+    entry = low;
+    return low <= high;
+}
+
+struct pending {
+    unsigned at;
+    double entry;
+};
+
+int scanNearest(scene const& s, ray const& r, float& t) {
+    int nearest = -1;
+    for (unsigned i = 0; i < s.spheres.size(); ++i) {
+        if (hitSphere(r, s.spheres[i], t)) {
+            nearest = static_cast<int>(i);
+        }
+    }
+    return nearest;
+}
+
+bool scanShadow(scene const& s, ray const& r, float distance) {
+    for (unsigned k = 0; k < s.spheres.size(); ++k) {
+        if (hitSphere(r, s.spheres[k], distance)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+sceneIndex buildIndex(scene const& s, std::size_t scanUnder) {
+    sceneIndex index;
+    std::vector<unsigned> const kept = distinctSpheres(s.spheres);
+    for (unsigned i : kept) {
+        sphere const& one = s.spheres[i];
+        if (!boundable(one)) {
+            index.always.push_back(i);
+            continue;
+        }
+        index.disks.push_back({coordinate(one.center, 0), coordinate(one.center, 1), viewDiskRadiusSquared(one), i});
+        index.leafSpheres.push_back(i);
+    }
+    index.scanOnly = kept.size() < scanUnder;
+    if (!index.leafSpheres.empty()) {
+        index.nodes.reserve(2 * index.leafSpheres.size() / leafSize + 2);
+        index.nodes.push_back({});
+        buildNode(index, s.spheres, 0, 0, static_cast<unsigned>(index.leafSpheres.size()));
+        index.blockers = buildBlockers(s, index);
+    }
+    return index;
+}
+
+void considerSphere(scene const& s, unsigned i, ray const& r, float& t, int& nearest) {
+    float root = nearestLimit;
+    if (hitSphere(r, s.spheres[i], root) && (root < t || (root == t && static_cast<int>(i) < nearest))) {
+        t = root;
+        nearest = static_cast<int>(i);
+    }
+}
+
+int nearestHit(scene const& s, sceneIndex const& index, ray const& r, float& t) {
+    frame f;
+    if (index.scanOnly || !prepare(r, f)) {
+        return scanNearest(s, r, t);
+    }
+    int nearest = -1;
+    for (unsigned i : index.always) {
+        considerSphere(s, i, r, t, nearest);
+    }
+    if (index.nodes.empty()) {
+        return nearest;
+    }
+    // Nearer child first; a box entered beyond the best root so far cannot
+    // hold a nearer one, but one entered exactly there can hold a tie.
+    pending stack[64];
+    int depth = 0;
+    double entry = 0.0;
+    float reachAt = t;
+    double reach = reachLimit(f.pad, static_cast<double>(t), index.nodes[0].radius);
+    if (!enters(index.nodes[0], f, static_cast<double>(t), reach, entry)) {
+        return nearest;
+    }
+    stack[depth++] = {0, entry};
+    while (depth > 0) {
+        pending const top = stack[--depth];
+        if (top.entry > static_cast<double>(t)) {
+            continue;
+        }
+        node const& n = index.nodes[top.at];
+        if (n.count > 0) {
+            for (unsigned k = 0; k < n.count; ++k) {
+                considerSphere(s, index.leafSpheres[n.first + k], r, t, nearest);
+            }
+            if (t != reachAt) {
+                reachAt = t;
+                reach = reachLimit(f.pad, static_cast<double>(t), index.nodes[0].radius);
+            }
+            continue;
+        }
+        double entryA = 0.0;
+        double entryB = 0.0;
+        bool const a = enters(index.nodes[n.first], f, static_cast<double>(t), reach, entryA);
+        bool const b = enters(index.nodes[n.first + 1], f, static_cast<double>(t), reach, entryB);
+        if (a && b) {
+            bool const aFirst = entryA <= entryB;
+            stack[depth++] = aFirst ? pending{n.first + 1, entryB} : pending{n.first, entryA};
+            stack[depth++] = aFirst ? pending{n.first, entryA} : pending{n.first + 1, entryB};
+        } else if (a) {
+            stack[depth++] = {n.first, entryA};
+        } else if (b) {
+            stack[depth++] = {n.first + 1, entryB};
+        }
+    }
+    return nearest;
+}
+
+bool shadowed(scene const& s, sceneIndex const& index, ray const& r, float distance, unsigned from, unsigned lit) {
+    auto const blocks = [&](unsigned i) {
+        float limit = distance;
+        return hitSphere(r, s.spheres[i], limit);
+    };
+    unsigned const* list = nullptr;
+    std::size_t count = 0;
+    if (from != noSlot && blockersFor(index.blockers, s, r, from, lit, list, count)) {
+        for (unsigned i : index.always) {
+            if (blocks(i)) {
+                return true;
+            }
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            if (blocks(list[k])) {
+                return true;
+            }
+        }
+        return false;
+    }
+    frame f;
+    if (index.scanOnly || !prepare(r, f)) {
+        return scanShadow(s, r, distance);
+    }
+    for (unsigned i : index.always) {
+        if (blocks(i)) {
+            return true;
+        }
+    }
+    if (index.nodes.empty()) {
+        return false;
+    }
+    unsigned stack[64];
+    int depth = 0;
+    double entry = 0.0;
+    double const reach = reachLimit(f.pad, static_cast<double>(distance), index.nodes[0].radius);
+    if (!enters(index.nodes[0], f, static_cast<double>(distance), reach, entry)) {
+        return false;
+    }
+    stack[depth++] = 0;
+    while (depth > 0) {
+        node const& n = index.nodes[stack[--depth]];
+        if (n.count > 0) {
+            for (unsigned k = 0; k < n.count; ++k) {
+                if (blocks(index.leafSpheres[n.first + k])) {
+                    return true;
+                }
+            }
+            continue;
+        }
+        for (unsigned child : {n.first, n.first + 1}) {
+            if (enters(index.nodes[child], f, static_cast<double>(distance), reach, entry)) {
+                stack[depth++] = child;
+            }
+        }
+    }
+    return false;
+}

@@ -1,0 +1,275 @@
+#include "render/scene_index.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "equivalence.h"
+#include "render/draw.h"
+
+namespace {
+
+constexpr float inf = std::numeric_limits<float>::infinity();
+constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+
+// Reflective and matte materials; index 0 is a perfect mirror.
+std::vector<material> palette() {
+    return {{0.9f, 0.9f, 0.9f, 1.0f}, {1.0f, 0.2f, 0.2f, 0.0f}, {0.2f, 0.8f, 0.3f, 0.5f}, {0.3f, 0.3f, 1.0f, 0.8f}};
+}
+
+std::vector<light> threeLights(float width, float height) {
+    return {{{-0.2f * width, 1.4f * height, -400.0f}, 0.7f, 0.7f, 0.7f},
+            {{1.1f * width, 0.6f * height, -900.0f}, 0.4f, 0.5f, 0.6f},
+            {{0.5f * width, -0.3f * height, -60.0f}, 0.3f, 0.3f, 0.3f}};
+}
+
+// Spheres spread over the image and a little beyond, near z = 0, with some
+// far ones and some of radius zero.
+scene randomScene(unsigned seed) {
+    std::mt19937 rng(seed);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    scene s;
+    s.width = 40 + static_cast<int>(rng() % 40);
+    s.height = 30 + static_cast<int>(rng() % 30);
+    s.materials = palette();
+    auto const w = static_cast<float>(s.width);
+    auto const h = static_cast<float>(s.height);
+    s.lights = threeLights(w, h);
+    s.lights.resize(1 + rng() % 3);
+    unsigned const count = 16 + rng() % 150;
+    float const largest = uniform(1.0f, 12.0f);
+    for (unsigned i = 0; i < count; ++i) {
+        float const z = rng() % 10 == 0 ? uniform(-9000.0f, 9990.0f) : uniform(-60.0f, 60.0f);
+        float const radius = rng() % 8 == 0 ? 0.0f : uniform(0.0f, largest);
+        s.spheres.push_back({{uniform(-10.0f, w + 10.0f), uniform(-10.0f, h + 10.0f), z},
+                             radius,
+                             static_cast<int>(rng() % s.materials.size())});
+    }
+    return s;
+}
+
+scene frame(int width, int height) {
+    scene s;
+    s.width = width;
+    s.height = height;
+    s.materials = palette();
+    s.lights = threeLights(static_cast<float>(width), static_cast<float>(height));
+    return s;
+}
+
+// Spheres of radius 0 or almost 0 centred on pixels, at depths where the
+// rounding of hitSphere widens them by up to a few pixels.
+scene tinyOnTheGrid() {
+    scene s = frame(40, 12);
+    float const depths[] = {0.0f, 9000.0f, 9999.0f, -9000.0f, 5000.0f};
+    float const radii[] = {0.0f, 1e-20f, 1e-3f, 0.5f};
+    int i = 0;
+    for (float z : depths) {
+        for (float r : radii) {
+            s.spheres.push_back(
+                {{static_cast<float>(2 + 2 * i % 38), static_cast<float>(2 + (i / 19) * 4), z}, r, i % 4});
+            ++i;
+        }
+    }
+    return s;
+}
+
+// Repeated spheres with different materials, spheres sharing a centre, and
+// centres of -0 and +0.
+scene duplicates() {
+    scene s = frame(30, 30);
+    for (int k = 0; k < 3; ++k) {
+        s.spheres.push_back({{10.0f, 10.0f, 0.0f}, 6.0f, k});
+        s.spheres.push_back({{20.0f, 18.0f, -5.0f}, 4.0f, 3 - k});
+        s.spheres.push_back({{20.0f, 18.0f, -5.0f}, 4.0f + static_cast<float>(k), 1});
+    }
+    s.spheres.push_back({{-0.0f, 0.0f, 0.0f}, 3.0f, 2});
+    s.spheres.push_back({{0.0f, -0.0f, 0.0f}, 3.0f, 1});
+    s.spheres.push_back({{10.0f, 10.0f, 0.0f}, -6.0f, 1});  // negative radius: same roots
+    return s;
+}
+
+// Surfaces near the 20000 limit of the view ray, behind the camera and
+// around it.
+scene farAway() {
+    scene s = frame(30, 20);
+    s.spheres = {{{5.0f, 5.0f, 9990.0f}, 10.0f, 1},    {{15.0f, 10.0f, 9999.5f}, 0.75f, 2},
+                 {{25.0f, 5.0f, 9000.0f}, 3.0f, 3},    {{10.0f, 15.0f, -10100.0f}, 8.0f, 1},
+                 {{20.0f, 15.0f, -10000.0f}, 4.0f, 0}, {{15.0f, 10.0f, 1e6f}, 9e3f, 2}};
+    return s;
+}
+
+// Values without bounds next to ordinary spheres.
+scene hugeAndNaN() {
+    scene s = frame(30, 20);
+    s.spheres = {{{10.0f, 10.0f, 0.0f}, 5.0f, 1}, {{20.0f, 8.0f, 30.0f}, 1e5f, 3},   {{1e7f, 10.0f, 0.0f}, 9.99e6f, 2},
+                 {{15.0f, 10.0f, 0.0f}, inf, 1},  {{nan, 10.0f, 0.0f}, 3.0f, 1},     {{12.0f, 12.0f, -20.0f}, nan, 2},
+                 {{-inf, 0.0f, 0.0f}, 2.0f, 1},   {{25.0f, 15.0f, -30.0f}, 2.0f, 2}, {{3e38f, 3e38f, 3e38f}, 3e38f, 1},
+                 {{15.0f, 5.0f, -40.0f}, 1e4f, 2}};
+    return s;
+}
+
+// Two mirror walls facing each other with small spheres between them: rays
+// bounce the full ten passes and reflected directions drift from unit length.
+scene mirrors(unsigned seed) {
+    std::mt19937 rng(seed);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    scene s = frame(48, 36);
+    s.spheres.push_back({{24.0f, 18.0f, 400.0f}, 300.0f, 0});
+    s.spheres.push_back({{24.0f, 18.0f, -900.0f}, 300.0f, 0});
+    for (int i = 0; i < 60; ++i) {
+        s.spheres.push_back({{uniform(0.0f, 48.0f), uniform(0.0f, 36.0f), uniform(-500.0f, 50.0f)},
+                             uniform(0.5f, 6.0f),
+                             rng() % 2 == 0 ? 0 : 3});
+    }
+    s.lights.push_back({{24.0f, 18.0f, -200.0f}, 0.5f, 0.5f, 0.5f});
+    return s;
+}
+
+// Integer centres and radii: view rays at x = cx +- r are tangent, and box
+// faces fall on the pixel grid.
+scene grazing() {
+    scene s = frame(40, 30);
+    for (int i = 0; i < 20; ++i) {
+        auto const r = static_cast<float>(1 + i % 5);
+        s.spheres.push_back({{static_cast<float>(4 + (i * 7) % 34), static_cast<float>(3 + (i * 5) % 26),
+                              static_cast<float>(i % 3) * 40.0f},
+                             r,
+                             i % 4});
+    }
+    s.spheres.push_back({{20.5f, 15.5f, 0.0f}, 2.5f, 1});
+    s.spheres.push_back({{10.0f, 20.0f, 10.0f}, 0.0f, 2});
+    return s;
+}
+
+// A dense cluster: the lists of possible blockers grow too long to keep, so
+// those shadow rays take the tree.
+scene cluster() {
+    std::mt19937 rng(11);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    scene s = frame(30, 30);
+    for (int i = 0; i < 200; ++i) {
+        s.spheres.push_back({{uniform(10.0f, 20.0f), uniform(10.0f, 20.0f), uniform(-10.0f, 10.0f)},
+                             uniform(0.2f, 2.0f),
+                             static_cast<int>(rng() % 4)});
+    }
+    return s;
+}
+
+struct namedScene {
+    char const* name;
+    std::function<scene()> make;
+};
+
+void PrintTo(namedScene const& n, std::ostream* out) { *out << n.name; }
+
+class Equivalence : public testing::TestWithParam<namedScene> {};
+
+void expectNoMismatch(tally const& t, char const* what) {
+    EXPECT_EQ(t.mismatches, 0) << what << ": first mismatch: " << t.first;
+    EXPECT_GT(t.rays, 0) << what;
+}
+
+// Both with the tree and with the plain scan below the threshold.
+TEST_P(Equivalence, EveryRayOfEveryPixel) {
+    scene const s = GetParam().make();
+    for (std::size_t scanUnder : {std::size_t{0}, scanBelow}) {
+        tally t;
+        compareImage(s, buildIndex(s, scanUnder), t);
+        expectNoMismatch(t, GetParam().name);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Adversarial, Equivalence,
+                         testing::Values(namedScene{"tiny", tinyOnTheGrid}, namedScene{"duplicates", duplicates},
+                                         namedScene{"far", farAway}, namedScene{"huge", hugeAndNaN},
+                                         namedScene{"mirrors", [] { return mirrors(7); }},
+                                         namedScene{"grazing", grazing}, namedScene{"cluster", cluster}),
+                         [](testing::TestParamInfo<namedScene> const& info) { return std::string(info.param.name); });
+
+TEST(Equivalence, SeededRandomScenes) {
+    tally t;
+    int const scenes = 12 * testScale();
+    for (int seed = 0; seed < scenes; ++seed) {
+        scene const s = randomScene(static_cast<unsigned>(seed));
+        compareImage(s, buildIndex(s, 0), t);
+        if (seed % 3 == 0) {
+            scene const m = mirrors(static_cast<unsigned>(seed));
+            compareImage(m, buildIndex(m, 0), t);
+        }
+    }
+    expectNoMismatch(t, "random scenes");
+    std::printf("compared %lld rays\n", static_cast<long long>(t.rays));
+}
+
+// Rays no pixel would cast: along the axes from starts on the faces of the
+// sphere boxes (where 0 * inf would break a slab test), and in random
+// directions a few ulps from unit length, as reflected rays are.
+TEST(Equivalence, RaysFromBoxFacesAndSkewedDirections) {
+    std::mt19937 rng(99);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    scene const s = randomScene(5);
+    sceneIndex const index = buildIndex(s, 0);
+    tally t;
+    vecteur const axes[] = {{1.0f, 0.0f, 0.0f},  {-1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f},
+                            {0.0f, -1.0f, 0.0f}, {0.0f, 0.0f, 1.0f},  {0.0f, 0.0f, -1.0f}};
+    for (sphere const& one : s.spheres) {
+        point const c = one.center;
+        float const r = one.radius;
+        point const faces[] = {{c.x + r, c.y, c.z - 100.0f}, {c.x - r, c.y, c.z + 100.0f}, {c.x, c.y + r, c.z - 50.0f},
+                               {c.x + r, c.y + r, c.z},      {c.x - 200.0f, c.y, c.z + r}, {c.x, c.y - 30.0f, c.z - r}};
+        for (point const& p : faces) {
+            for (vecteur const& a : axes) {
+                compareRay(s, index, {p, a}, uniform(1.0f, 400.0f), t);
+            }
+        }
+    }
+    int const rays = 20000 * testScale();
+    for (int k = 0; k < rays; ++k) {
+        point const start{uniform(-20.0f, 100.0f), uniform(-20.0f, 80.0f), uniform(-100.0f, 100.0f)};
+        vecteur d{uniform(-1.0f, 1.0f), uniform(-1.0f, 1.0f), uniform(-1.0f, 1.0f)};
+        if (k % 5 == 0) {
+            d.x = 0.0f;  // a zero component with a skewed rest
+        }
+        float const length = std::sqrt(d * d);
+        if (!(length > 0.0f)) {
+            continue;
+        }
+        d = (1.0f / length) * d;
+        // Up to about 40 ulps off unit length, as after ten bounces.
+        float const skew = 1.0f + static_cast<float>(static_cast<int>(rng() % 81) - 40) * 5.96e-8f;
+        d = skew * d;
+        compareRay(s, index, {start, d}, uniform(0.05f, 300.0f), t);
+    }
+    expectNoMismatch(t, "extra rays");
+}
+
+std::vector<char> fileBytes(std::string const& name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(Equivalence, IndexedAndLiteralImagesHaveTheSameBytes) {
+    std::string literalName = testing::TempDir() + "equivalence_literal.tga";
+    std::string indexedName = testing::TempDir() + "equivalence_indexed.tga";
+    for (scene s : {randomScene(41), mirrors(3), hugeAndNaN(), tinyOnTheGrid()}) {
+        s.width *= 3;  // a wider image than the ray-by-ray cases, cheaply
+        std::string problem;
+        ASSERT_TRUE(draw(literalName.data(), s, problem, tracing::literal));
+        ASSERT_TRUE(draw(indexedName.data(), s, problem, tracing::indexed));
+        std::vector<char> const expected = fileBytes(literalName);
+        EXPECT_EQ(expected.size(), 18u + 3u * static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height));
+        EXPECT_TRUE(expected == fileBytes(indexedName));
+    }
+    std::remove(literalName.c_str());
+    std::remove(indexedName.c_str());
+}
+
+}  // namespace
