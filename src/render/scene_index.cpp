@@ -47,19 +47,24 @@ double coordinate(vecteur const& v, int axis) { return static_cast<double>(axis 
 double coordinate(point const& p, int axis) { return static_cast<double>(axis == 0 ? p.x : axis == 1 ? p.y : p.z); }
 
 void fitNode(node& n, std::vector<sphere> const& spheres, unsigned const* ids, unsigned count) {
-    for (int a = 0; a < 3; ++a) {
-        n.lo[a] = HUGE_VAL;
-        n.hi[a] = -HUGE_VAL;
-    }
+    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
+    double hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
     n.radius = 0.0;
     for (unsigned k = 0; k < count; ++k) {
         sphere const& s = spheres[ids[k]];
         double const r = std::fabs(static_cast<double>(s.radius));
         for (int a = 0; a < 3; ++a) {
-            n.lo[a] = std::min(n.lo[a], coordinate(s.center, a) - r);
-            n.hi[a] = std::max(n.hi[a], coordinate(s.center, a) + r);
+            lo[a] = std::min(lo[a], coordinate(s.center, a) - r);
+            hi[a] = std::max(hi[a], coordinate(s.center, a) + r);
         }
         n.radius = std::max(n.radius, r);
+    }
+    // The rounding of mid and half is far below the pad's constant term.
+    n.halfSum = 0.0;
+    for (int a = 0; a < 3; ++a) {
+        n.mid[a] = 0.5 * (lo[a] + hi[a]);
+        n.half[a] = 0.5 * (hi[a] - lo[a]);
+        n.halfSum += n.half[a];
     }
 }
 
@@ -103,6 +108,7 @@ void buildNode(sceneIndex& index, std::vector<sphere> const& spheres, unsigned a
 struct frame {
     double start[3];
     double inverse[3];  // unused where the component is zero
+    double sign[3];     // of the component: which face the ray meets first
     bool flat[3];       // the component is zero: the ray stays in one plane
     rayPad pad;
 };
@@ -118,6 +124,7 @@ bool prepare(ray const& r, frame& f) {
     for (int a = 0; a < 3; ++a) {
         f.flat[a] = dir[a] == 0.0;
         f.inverse[a] = f.flat[a] ? 0.0 : 1.0 / dir[a];
+        f.sign[a] = dir[a] < 0.0 ? -1.0 : 1.0;
     }
     return true;
 }
@@ -128,30 +135,28 @@ bool prepare(ray const& r, frame& f) {
 bool enters(node const& n, frame const& f, double limit, double reach, double& entry) {
     // The sum of the per-axis reaches is no shorter than the distance to the
     // farthest corner, and needs no square root.
-    double far = 0.0;
+    double toMid[3];
+    double far = n.halfSum;
     for (int a = 0; a < 3; ++a) {
-        far += std::max(std::fabs(n.lo[a] - f.start[a]), std::fabs(n.hi[a] - f.start[a]));
+        toMid[a] = n.mid[a] - f.start[a];
+        far += std::fabs(toMid[a]);
     }
     double const pad = f.pad.perDistance * std::min(far, reach) + f.pad.perRadius * n.radius + f.pad.constant;
     double low = 0.1;
     double high = limit;
     for (int a = 0; a < 3; ++a) {
-        double const lo = n.lo[a] - pad;
-        double const hi = n.hi[a] + pad;
+        double const extent = n.half[a] + pad;
         // A zero component never meets 0 * inf: the start is in the slab or not.
         if (f.flat[a]) {
-            if (f.start[a] < lo || f.start[a] > hi) {
+            if (std::fabs(toMid[a]) > extent) {
                 return false;
             }
             continue;
         }
-        double near = (lo - f.start[a]) * f.inverse[a];
-        double away = (hi - f.start[a]) * f.inverse[a];
-        if (near > away) {
-            std::swap(near, away);
-        }
-        low = std::max(low, near);
-        high = std::min(high, away);
+        double const reachNear = toMid[a] - f.sign[a] * extent;
+        double const reachFar = toMid[a] + f.sign[a] * extent;
+        low = std::max(low, reachNear * f.inverse[a]);
+        high = std::min(high, reachFar * f.inverse[a]);
     }
     entry = low;
     return low <= high;
