@@ -44,13 +44,13 @@ std::uint64_t recordBytes(sceneHeader const& h) {
            static_cast<std::uint64_t>(h.lights) * sizeof(light);
 }
 
-std::uint64_t physicalMemory() {
+std::uint64_t recordBudget() {
     long const pages = sysconf(_SC_PHYS_PAGES);
     long const pageSize = sysconf(_SC_PAGESIZE);
     if (pages <= 0 || pageSize <= 0) {
         return UINT64_MAX;  // unknown: let the allocation itself decide
     }
-    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / 4;
 }
 
 std::string checkHeader(sceneHeader const& h, std::uint64_t memoryBudget) {
@@ -63,8 +63,8 @@ std::string checkHeader(sceneHeader const& h, std::uint64_t memoryBudget) {
     }
     std::uint64_t const bytes = recordBytes(h);
     if (bytes > memoryBudget) {
-        return "cannot hold " + describeCounts(h) + ": they need " + gibibytes(bytes) + " of memory and " +
-               gibibytes(memoryBudget) + " is available";
+        return "cannot hold " + describeCounts(h) + ": they need " + gibibytes(bytes) + " of memory, more than the " +
+               gibibytes(memoryBudget) + " allowed";
     }
     return {};
 }

@@ -25,5 +25,6 @@ std::string describeCounts(sceneHeader const& h);
 // Bytes the three arrays of a scene with these counts take.
 std::uint64_t recordBytes(sceneHeader const& h);
 
-// The memory this machine has, as a budget for the arrays.
-std::uint64_t physicalMemory();
+// The memory the scene's arrays may take: a quarter of this machine's, leaving
+// room for the tracer's index of the spheres and everything else.
+std::uint64_t recordBudget();

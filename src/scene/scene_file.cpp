@@ -1,6 +1,8 @@
 #include "scene/scene_file.h"
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fstream>
 #include <new>
 #include <stdexcept>
@@ -31,7 +33,11 @@ std::string leadingFailure(std::istream& in, int const* fields, int index) {
         return what + " is out of range for an integer";
     }
     if (in.bad()) {
-        return "the file cannot be read before " + what;
+        std::string problem = "cannot read the file";
+        if (errno != 0) {
+            problem += std::string(": ") + std::strerror(errno);
+        }
+        return problem;
     }
     if (in.eof()) {
         return "the file ends before " + what +
@@ -62,9 +68,9 @@ std::string readHeader(std::istream& in, sceneHeader& h) {
 }
 
 template <typename T>
-void readRecords(std::istream& in, std::vector<T>& records, int count) {
-    for (int i = 0; i < count; ++i) {
-        in >> records[static_cast<std::size_t>(i)];
+void readRecords(numberScan& in, std::vector<T>& records) {
+    for (T& record : records) {
+        scan(in, record);
     }
 }
 
@@ -72,6 +78,7 @@ void readRecords(std::istream& in, std::vector<T>& records, int count) {
 
 std::string readScene(std::istream& in, scene& s, std::uint64_t memoryBudget) {
     sceneHeader h;
+    errno = 0;  // so that a read error can say why
     std::string problem = readHeader(in, h);
     if (problem.empty()) {
         problem = checkHeader(h, memoryBudget);
@@ -93,9 +100,10 @@ std::string readScene(std::istream& in, scene& s, std::uint64_t memoryBudget) {
         return "cannot hold " + describeCounts(h) + ": out of memory";
     }
     // From here on a failed read just leaves the remaining fields zero.
-    readRecords(in, s.materials, h.materials);
-    readRecords(in, s.spheres, h.spheres);
-    readRecords(in, s.lights, h.lights);
+    numberScan records{in.rdbuf(), !in.good(), {}};
+    readRecords(records, s.materials);
+    readRecords(records, s.spheres);
+    readRecords(records, s.lights);
     return checkScene(s);
 }
 
@@ -104,6 +112,6 @@ bool init(char* fileName, scene& s, std::string& problem) {
     if (in.fail()) {
         return false;
     }
-    problem = readScene(in, s, physicalMemory());
+    problem = readScene(in, s, recordBudget());
     return true;
 }

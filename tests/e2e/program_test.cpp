@@ -79,6 +79,20 @@ TEST(Program, ExampleSceneHeaderAndSize) {
     EXPECT_EQ(image.substr(0, 18), header(320, 240));
 }
 
+TEST(Program, ExamplesRenderTheSameAsTheLiteralScan) {
+    for (char const* example : {"first", "showcase"}) {
+        std::string const text = readFile(std::string(EXAMPLES_DIR) + "/" + example + "/scene.txt");
+        ASSERT_FALSE(text.empty()) << example;
+        tempDir indexed;
+        tempDir literal;
+        writeFile(indexed.file("scene.txt"), text);
+        writeFile(literal.file("scene.txt"), text);
+        ASSERT_EQ(runProgram(indexed.path).status, 0) << example;
+        ASSERT_EQ(runProgram(literal.path, {}, RAYTRACE_LITERAL_BINARY).status, 0) << example;
+        EXPECT_TRUE(readFile(indexed.file("test.tga")) == readFile(literal.file("test.tga"))) << example;
+    }
+}
+
 TEST(Program, ZeroSizeGivesTheHeaderAlone) {
     tempDir dir;
     writeFile(dir.file("scene.txt"), "0 480 0 0 0");
@@ -138,7 +152,9 @@ refusal const refusals[] = {
      false},
     {"NegativeCount", "320 240 1 -1 0\n", "scene.txt: the number of spheres is -1; it must be zero or more\n", false},
     {"CountTooLargeForMemory", "320 240 1 2147483647 0\n1 1 1 0\n",
-     "scene.txt: cannot hold 1 materials, 2147483647 spheres and 0 lights: they need 40.0 GiB of memory and ", true},
+     "scene.txt: cannot hold 1 materials, 2147483647 spheres and 0 lights: they need 40.0 GiB of memory, more than "
+     "the ",
+     true},
     {"MaterialIndexOutOfRange", "8 8 2 4 0\n0 0 0 0\n0 0 0 0\n0 0 0 1 0\n0 0 0 1 1\n0 0 0 1 1\n0 0 0 1 5\n",
      "scene.txt: sphere 3 uses material 5, but the scene defines 2 materials\n", false},
     {"NegativeMaterialIndex", "8 8 1 1 0\n0 0 0 0\n0 0 0 1 -1\n",

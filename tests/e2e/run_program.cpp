@@ -25,7 +25,7 @@ tempDir::~tempDir() {
     std::filesystem::remove_all(path, ignored);
 }
 
-runResult runProgram(std::string const& dir, std::vector<std::string> const& args) {
+runResult runProgram(std::string const& dir, std::vector<std::string> const& args, std::string const& binary) {
     std::string const out = dir + "/../" + std::filesystem::path(dir).filename().string() + ".out";
     std::string const err = dir + "/../" + std::filesystem::path(dir).filename().string() + ".err";
     pid_t const pid = fork();
@@ -38,7 +38,7 @@ runResult runProgram(std::string const& dir, std::vector<std::string> const& arg
             _exit(127);
         }
         std::vector<char*> argv;
-        std::string program = RAYTRACE_BINARY;
+        std::string program = binary;
         argv.push_back(program.data());
         std::vector<std::string> copies = args;
         for (std::string& a : copies) {

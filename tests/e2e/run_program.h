@@ -19,8 +19,9 @@ struct runResult {
     std::string err;
 };
 
-// Runs the program in `dir` with the given arguments and no standard input.
-runResult runProgram(std::string const& dir, std::vector<std::string> const& args = {});
+// Runs `program` in `dir` with the given arguments and no standard input.
+runResult runProgram(std::string const& dir, std::vector<std::string> const& args = {},
+                     std::string const& program = RAYTRACE_BINARY);
 
 std::string readFile(std::string const& name);
 void writeFile(std::string const& name, std::string const& text);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "geometry/intersect.h"
 #include "render/tga.h"
 
 namespace {
@@ -111,6 +112,35 @@ TEST(TracePixel, OnlyABlockerBetweenSurfaceAndLightCastsAShadow) {
     // Only the first blocked light is lost.
     between.lights.push_back({{100.0f, 100.0f, -114.0f}, 1.0f, 1.0f, 1.0f});
     expectColour(trace(between, 100, 100), 1.0f, 0.5f, 0.25f);
+}
+
+TEST(TracePixel, BlockerWithinTheSelfHitMarginCastsNoShadow) {
+    // Near the camera, where the arithmetic is fine enough: pixel (100, 100)
+    // meets the sphere at (100, 100, -9950) and sees the light along
+    // (0, 1, -1) / sqrt(2). The tiny blocker sits on that shadow ray 0.05 from
+    // the surface, so the ray passes through it between about 0.025 and 0.075.
+    scene open;
+    open.width = 200;
+    open.height = 200;
+    open.materials = {{1.0f, 0.5f, 0.25f, 0.0f}};
+    open.spheres = {{{100.0f, 100.0f, -9900.0f}, 50.0f, 0}};
+    open.lights = {{{100.0f, 300.0f, -10150.0f}, 1.0f, 1.0f, 1.0f}};
+    sphere const blocker{{100.0f, 100.035355f, -9950.035355f}, 0.025f, 0};
+
+    float t = 20000.0f;
+    ray const view{{100.0f, 100.0f, -10000.0f}, {0.0f, 0.0f, 1.0f}};
+    ASSERT_FALSE(hitSphere(view, blocker, t)) << "the view ray must pass the blocker";
+    vecteur const toLight{0.0f, 0.70710677f, -0.70710677f};
+    ray const fromSurface{{100.0f, 100.0f, -9950.0f}, toLight};
+    ray const fromFurtherBack{{100.0f, 100.0f - 0.5f * 0.70710677f, -9950.0f + 0.5f * 0.70710677f}, toLight};
+    ASSERT_FALSE(hitSphere(fromSurface, blocker, t));
+    ASSERT_TRUE(hitSphere(fromFurtherBack, blocker, t)) << "the blocker must lie on the shadow ray";
+
+    rgb const lit = trace(open, 100, 100);
+    EXPECT_GT(lit.red, 0.5f);
+    scene withBlocker = open;
+    withBlocker.spheres.push_back(blocker);
+    expectColour(trace(withBlocker, 100, 100), lit.red, lit.green, lit.blue);
 }
 
 TEST(TracePixel, NaNLightIsNotSkipped) {

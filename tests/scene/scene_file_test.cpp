@@ -178,9 +178,62 @@ TEST(ReadScene, RefusesArraysBeyondTheMemoryBudget) {
 
 TEST(ReadScene, AbsurdCountsAreRefusedWithoutAllocating) {
     scene s;
-    std::string const problem = read("8 8 2147483647 2147483647 2147483647", s, physicalMemory());
+    std::string const problem = read("8 8 2147483647 2147483647 2147483647", s, recordBudget());
     EXPECT_EQ(problem.rfind("cannot hold 2147483647 materials, 2147483647 spheres and 2147483647 lights", 0), 0u)
         << problem;
+}
+
+// The records as the stream operators read them, one chain per record.
+scene readWithOperators(std::string const& text) {
+    std::istringstream in(text);
+    sceneHeader h;
+    in >> h.width >> h.height >> h.materials >> h.spheres >> h.lights;
+    scene s;
+    s.materials.resize(static_cast<std::size_t>(h.materials));
+    s.spheres.resize(static_cast<std::size_t>(h.spheres));
+    s.lights.resize(static_cast<std::size_t>(h.lights));
+    for (material& m : s.materials) {
+        in >> m;
+    }
+    for (sphere& sp : s.spheres) {
+        in >> sp;
+    }
+    for (light& l : s.lights) {
+        in >> l;
+    }
+    return s;
+}
+
+TEST(ReadScene, RecordsMatchTheStreamOperatorsWhereverTheTextBreaks) {
+    std::string const full =
+        "9 9 2 3 2\n0.5 -1.25 3e-2 .75\n1 2 3 4\n1.5 -2.5 1e3 7.25 1\n-0 0.1 2 3 0\n4 5 6 7 1\n"
+        "1 2 -3 0.5 0.25 0.125\n-1e-3 2e+2 3 4 5 6\n";
+    // Every prefix, and every position spoilt by a word, a fraction in an int
+    // or an out-of-range float.
+    for (std::size_t cut = 10; cut <= full.size(); ++cut) {
+        for (std::string const& tail :
+             {std::string(), std::string("x 1 1 1 1 1"), std::string(".5 1 1 1"), std::string("1e40 1 1 1")}) {
+            std::string const text = full.substr(0, cut) + tail;
+            scene fast;
+            read(text, fast);
+            scene const reference = readWithOperators(text);
+            ASSERT_EQ(fast.materials.size(), reference.materials.size());
+            for (std::size_t i = 0; i < fast.materials.size(); ++i) {
+                material const& a = fast.materials[i];
+                material const& b = reference.materials[i];
+                ASSERT_TRUE(a.red == b.red && a.green == b.green && a.blue == b.blue && a.reflection == b.reflection)
+                    << text;
+            }
+            for (std::size_t i = 0; i < fast.spheres.size(); ++i) {
+                sphere const& b = reference.spheres[i];
+                expectSphere(fast.spheres[i], b.center.x, b.center.y, b.center.z, b.radius, b.materialIndex);
+            }
+            for (std::size_t i = 0; i < fast.lights.size(); ++i) {
+                light const& b = reference.lights[i];
+                expectLight(fast.lights[i], b.pos.x, b.pos.y, b.pos.z, b.red, b.green, b.blue);
+            }
+        }
+    }
 }
 
 TEST(Init, FalseOnlyWhenTheFileCannotBeOpened) {

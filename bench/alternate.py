@@ -1,0 +1,106 @@
+#!/usr/bin/env python3
+"""Times one or two programs in turns, each in its own working directory.
+
+usage: alternate.py [--budget S] [--min-runs N] [--max-runs N] [--timeout S]
+                    DIR PROGRAM [DIR PROGRAM]
+
+The programs run one after the other, the order swapped every round, so a
+machine that slows down or speeds up during the run affects both alike. A
+first round that takes under one second in all only warms the caches and is
+not counted. Rounds go on until min-runs are counted and then while the
+budget (seconds of counted time) and max-runs allow. A run longer than the
+timeout is stopped and that program is not run again.
+
+Prints one line a program: "ok MEAN_SECONDS PEAK_RSS_KB RUNS", or
+"timeout SECONDS PEAK_RSS_KB 0" when it was stopped. Exits 1 when a program
+fails.
+"""
+
+import argparse
+import os
+import signal
+import subprocess
+import sys
+import time
+
+
+def run_once(directory, program, timeout):
+    """Wall seconds, peak RSS in KB and whether it finished in time.
+
+    The program is started by /usr/bin/time, which reports its peak RSS: a
+    child forked from this interpreter would count the interpreter's pages.
+    """
+    report = os.path.join(os.path.abspath(directory), ".peak-rss")
+    command = ["/usr/bin/time", "-f", "%M", "-o", report, program]
+    start = time.perf_counter()
+    # A session of its own, so a run that is stopped takes its child along.
+    child = subprocess.Popen(command, cwd=directory, stdin=subprocess.DEVNULL, start_new_session=True)
+    try:
+        child.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        os.killpg(child.pid, signal.SIGKILL)
+        child.wait()
+        if os.path.exists(report):
+            os.remove(report)
+        return timeout, 0, False
+    elapsed = time.perf_counter() - start
+    if child.returncode != 0:
+        sys.exit(f"{program} in {directory} exited with status {child.returncode}")
+    with open(report) as f:
+        rss = int(f.read().split()[-1])
+    os.remove(report)
+    return elapsed, rss, True
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--budget", type=float, default=20.0)
+    parser.add_argument("--min-runs", type=int, default=3)
+    parser.add_argument("--max-runs", type=int, default=10)
+    parser.add_argument("--timeout", type=float, default=120.0)
+    parser.add_argument("pairs", nargs="+")
+    args = parser.parse_args()
+    if len(args.pairs) not in (2, 4):
+        parser.error("give one or two DIR PROGRAM pairs")
+    programs = [(args.pairs[i], os.path.abspath(args.pairs[i + 1])) for i in range(0, len(args.pairs), 2)]
+
+    times = [[] for _ in programs]
+    peak = [0 for _ in programs]
+    stopped = [False for _ in programs]
+    counted = 0.0
+    rounds = 0
+    while True:
+        order = list(range(len(programs)))
+        if rounds % 2 == 1:
+            order.reverse()
+        round_times = {}
+        for k in order:
+            if stopped[k]:
+                continue
+            seconds, rss, finished = run_once(programs[k][0], programs[k][1], args.timeout)
+            peak[k] = max(peak[k], rss)
+            if finished:
+                round_times[k] = seconds
+            else:
+                stopped[k] = True
+        rounds += 1
+        # A fast first round mostly warms caches; a slow one is a measurement.
+        if rounds == 1 and sum(round_times.values()) < 1.0:
+            continue
+        for k, seconds in round_times.items():
+            times[k].append(seconds)
+            counted += seconds
+        runs = max(len(t) for t in times)
+        if all(stopped) or runs >= args.max_runs:
+            break
+        if runs >= args.min_runs and counted >= args.budget:
+            break
+    for k in range(len(programs)):
+        if stopped[k]:
+            print(f"timeout {args.timeout:.3f} {peak[k]} 0")
+        else:
+            print(f"ok {sum(times[k]) / len(times[k]):.6f} {peak[k]} {len(times[k])}")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,71 @@
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "geometry/intersect.h"
+#include "render/tracer.h"
+#include "scenegen/families.h"
+
+namespace {
+
+// A view ray straight at the sphere's centre, and one that passes beside it.
+void hitSphereKernel(benchmark::State& state, float offset) {
+    sphere const b{{160.0f, 120.0f, 50.0f}, 40.0f, 0};
+    ray const r{{160.0f + offset, 120.0f, -10000.0f}, {0.0f, 0.0f, 1.0f}};
+    for (auto _ : state) {
+        float t = 20000.0f;
+        benchmark::DoNotOptimize(hitSphere(r, b, t));
+        benchmark::DoNotOptimize(t);
+    }
+}
+BENCHMARK_CAPTURE(hitSphereKernel, hit, 0.0f);
+BENCHMARK_CAPTURE(hitSphereKernel, miss, 100.0f);
+
+struct pixel {
+    int x, y;
+};
+
+// A fixed grid of 8 x 8 pixels over the image, hits and misses alike.
+std::vector<pixel> samplePixels(scene const& s) {
+    std::vector<pixel> pixels;
+    for (int j = 0; j < 8; ++j) {
+        for (int i = 0; i < 8; ++i) {
+            pixels.push_back({(2 * i + 1) * s.width / 16, (2 * j + 1) * s.height / 16});
+        }
+    }
+    return pixels;
+}
+
+scene familyScene(char const* family) {
+    scene s;
+    makeScene(family, recipe{}, s);
+    return s;
+}
+
+// The plain scan, the definition of every pixel.
+void literalPixels(benchmark::State& state, char const* family) {
+    scene const s = familyScene(family);
+    std::vector<pixel> const pixels = samplePixels(s);
+    for (auto _ : state) {
+        for (pixel const& p : pixels) {
+            float red = 0.0f;
+            float green = 0.0f;
+            float blue = 0.0f;
+            tracePixel(s, p.x, p.y, red, green, blue);
+            benchmark::DoNotOptimize(red);
+            benchmark::DoNotOptimize(green);
+            benchmark::DoNotOptimize(blue);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long long>(pixels.size()));
+}
+BENCHMARK_CAPTURE(literalPixels, example, "example");
+BENCHMARK_CAPTURE(literalPixels, sparse20, "sparse20");
+BENCHMARK_CAPTURE(literalPixels, dense2000, "dense2000");
+
+// Kernels of the indexed tracer go here, on the same scenes and pixels, so
+// their items per second compare directly with literalPixels.
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,128 @@
+#include "scenegen/families.h"
+
+#include <cstddef>
+
+#include "scenegen/random.h"
+
+namespace {
+
+constexpr int pixelsPerSphere = 384;  // 320 x 240 / 200
+
+void exampleScene(scene& s) {
+    s.width = 320;
+    s.height = 240;
+    s.materials = {{1.0f, 0.2f, 0.2f, 0.5f}, {0.0f, 0.0f, 1.0f, 0.0f}};
+    s.spheres = {{{160.0f, 120.0f, 50.0f}, 40.0f, 0}};
+    s.lights = {{{0.0f, 240.0f, -100.0f}, 1.0f, 1.0f, 1.0f}};
+}
+
+// Half of the materials are matte, the other half mirrors of strength
+// 0.3..0.8, so every scene with enough spheres has reflections.
+void addMaterials(splitmix& g, int count, scene& s) {
+    for (int i = 0; i < count; ++i) {
+        material m{};
+        m.red = uniform(g, 0.2f, 1.0f);
+        m.green = uniform(g, 0.2f, 1.0f);
+        m.blue = uniform(g, 0.2f, 1.0f);
+        m.reflection = i % 2 == 0 ? 0.0f : uniform(g, 0.3f, 0.8f);
+        s.materials.push_back(m);
+    }
+}
+
+// Centres over the whole image, near the plane z = 0.
+void addSpheres(splitmix& g, int count, float minRadius, float maxRadius, float depth, scene& s) {
+    int const materials = static_cast<int>(s.materials.size());
+    for (int i = 0; i < count; ++i) {
+        sphere b{};
+        b.center.x = uniform(g, 0.0f, static_cast<float>(s.width));
+        b.center.y = uniform(g, 0.0f, static_cast<float>(s.height));
+        b.center.z = uniform(g, -depth, depth);
+        b.radius = uniform(g, minRadius, maxRadius);
+        b.materialIndex = below(g, materials);
+        s.spheres.push_back(b);
+    }
+}
+
+// Three lights in front of the spheres and above the image, at fractions of
+// its size, so a scaled image gets a scaled lighting.
+void addLights(float distance, scene& s) {
+    float const w = static_cast<float>(s.width);
+    float const h = static_cast<float>(s.height);
+    s.lights.push_back({{0.15f * w, 1.3f * h, -distance}, 0.6f, 0.6f, 0.6f});
+    s.lights.push_back({{0.5f * w, 1.6f * h, -1.1f * distance}, 0.5f, 0.45f, 0.4f});
+    s.lights.push_back({{0.9f * w, 1.2f * h, -0.9f * distance}, 0.35f, 0.4f, 0.5f});
+}
+
+int sphereCount(int width, int height) {
+    long long const pixels = static_cast<long long>(width) * height;
+    return static_cast<int>((pixels + pixelsPerSphere / 2) / pixelsPerSphere);
+}
+
+// A few spheres inside the first 256 x 256 pixels; a larger image only adds
+// background, so memory use is all that changes with the size.
+void sizeScene(splitmix& g, scene& s) {
+    addMaterials(g, 4, s);
+    for (int i = 0; i < 8; ++i) {
+        sphere b{};
+        b.center = {uniform(g, 0.0f, 256.0f), uniform(g, 0.0f, 256.0f), uniform(g, -20.0f, 20.0f)};
+        b.radius = uniform(g, 10.0f, 40.0f);
+        b.materialIndex = i % 4;
+        s.spheres.push_back(b);
+    }
+    s.lights.push_back({{64.0f, 400.0f, -500.0f}, 0.7f, 0.7f, 0.7f});
+    s.lights.push_back({{300.0f, 300.0f, -400.0f}, 0.4f, 0.3f, 0.3f});
+}
+
+}  // namespace
+
+bool knownFamily(std::string const& family) {
+    return family == "example" || family == "sparse20" || family == "dense2000" || family == "density" ||
+           family == "size";
+}
+
+bool sizedFamily(std::string const& family) { return family == "density" || family == "size"; }
+
+void defaultSize(std::string const& family, int& width, int& height) {
+    if (family == "sparse20") {
+        width = 1920;
+        height = 1080;
+    } else if (family == "dense2000") {
+        width = 640;
+        height = 480;
+    } else if (family == "size") {
+        width = 256;
+        height = 256;
+    } else {
+        width = 320;
+        height = 240;
+    }
+}
+
+void makeScene(std::string const& family, recipe const& o, scene& s) {
+    splitmix g{o.seed};
+    defaultSize(family, s.width, s.height);
+    if (sizedFamily(family) && o.width > 0 && o.height > 0) {
+        s.width = o.width;
+        s.height = o.height;
+    }
+    if (family == "example") {
+        exampleScene(s);
+    } else if (family == "sparse20") {
+        addMaterials(g, 6, s);
+        addSpheres(g, 20, 5.0f, 60.0f, 40.0f, s);
+        addLights(1000.0f, s);
+    } else if (family == "dense2000") {
+        addMaterials(g, 8, s);
+        addSpheres(g, 2000, 2.0f, 8.0f, 50.0f, s);
+        addLights(1000.0f, s);
+    } else if (family == "density") {
+        addMaterials(g, 8, s);
+        addSpheres(g, sphereCount(s.width, s.height), 2.0f, 8.0f, 50.0f, s);
+        addLights(0.5f * static_cast<float>(s.width + s.height), s);
+    } else if (family == "size") {
+        sizeScene(g, s);
+    }
+    if (o.rows > 0 && o.rows < s.height) {
+        s.height = o.rows;
+    }
+}

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "scene/scene_file.h"
+#include "scenegen/families.h"
+#include "scenegen/random.h"
+#include "scenegen/scene_text.h"
+
+namespace {
+
+constexpr std::uint64_t noBudgetLimit = UINT64_MAX;
+
+scene generated(char const* family, recipe const& o) {
+    scene s;
+    makeScene(family, o, s);
+    return s;
+}
+
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Field by field, bit for bit: a writer that drops a digit shows here.
+void expectSameScene(scene const& a, scene const& b) {
+    ASSERT_EQ(a.width, b.width);
+    ASSERT_EQ(a.height, b.height);
+    ASSERT_EQ(a.materials.size(), b.materials.size());
+    ASSERT_EQ(a.spheres.size(), b.spheres.size());
+    ASSERT_EQ(a.lights.size(), b.lights.size());
+    for (std::size_t i = 0; i < a.materials.size(); ++i) {
+        material const& p = a.materials[i];
+        material const& q = b.materials[i];
+        EXPECT_TRUE(sameBits(p.red, q.red) && sameBits(p.green, q.green) && sameBits(p.blue, q.blue) &&
+                    sameBits(p.reflection, q.reflection))
+            << "material " << i;
+    }
+    for (std::size_t i = 0; i < a.spheres.size(); ++i) {
+        sphere const& p = a.spheres[i];
+        sphere const& q = b.spheres[i];
+        EXPECT_TRUE(sameBits(p.center.x, q.center.x) && sameBits(p.center.y, q.center.y) &&
+                    sameBits(p.center.z, q.center.z) && sameBits(p.radius, q.radius) &&
+                    p.materialIndex == q.materialIndex)
+            << "sphere " << i;
+    }
+    for (std::size_t i = 0; i < a.lights.size(); ++i) {
+        light const& p = a.lights[i];
+        light const& q = b.lights[i];
+        EXPECT_TRUE(sameBits(p.pos.x, q.pos.x) && sameBits(p.pos.y, q.pos.y) && sameBits(p.pos.z, q.pos.z) &&
+                    sameBits(p.red, q.red) && sameBits(p.green, q.green) && sameBits(p.blue, q.blue))
+            << "light " << i;
+    }
+}
+
+struct shape {
+    char const* family;
+    recipe options;
+    int width, height;
+    std::size_t materials, spheres, lights;
+};
+
+// Sphere counts of the density family: one sphere per 384 pixels.
+shape const families[] = {
+    {"example", {}, 320, 240, 2, 1, 1},
+    {"sparse20", {}, 1920, 1080, 6, 20, 3},
+    {"dense2000", {}, 640, 480, 8, 2000, 3},
+    {"density", {}, 320, 240, 8, 200, 3},
+    {"density", {7, 3200, 2400, 0}, 3200, 2400, 8, 20000, 3},
+    {"density", {7, 3200, 2400, 6}, 3200, 6, 8, 20000, 3},
+    {"size", {}, 256, 256, 4, 8, 2},
+    {"size", {1, 4096, 4096, 0}, 4096, 4096, 4, 8, 2},
+};
+
+TEST(SceneFamilies, TextIsRepeatableAndReadsBackComplete) {
+    for (shape const& c : families) {
+        SCOPED_TRACE(std::string(c.family) + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
+        scene const made = generated(c.family, c.options);
+        std::string const text = sceneText(made);
+        EXPECT_EQ(text, sceneText(generated(c.family, c.options)));
+
+        std::istringstream in(text);
+        scene back;
+        EXPECT_EQ(readScene(in, back, noBudgetLimit), "");
+        // Every record was there to read, and nothing follows the last one.
+        EXPECT_FALSE(in.fail());
+        in >> std::ws;
+        EXPECT_TRUE(in.eof());
+        EXPECT_EQ(back.width, c.width);
+        EXPECT_EQ(back.height, c.height);
+        EXPECT_EQ(back.materials.size(), c.materials);
+        EXPECT_EQ(back.spheres.size(), c.spheres);
+        EXPECT_EQ(back.lights.size(), c.lights);
+        expectSameScene(made, back);
+    }
+}
+
+TEST(SceneFamilies, SeedChangesTheSceneButNotItsShape) {
+    scene const one = generated("sparse20", {1, 0, 0, 0});
+    scene const two = generated("sparse20", {2, 0, 0, 0});
+    EXPECT_NE(sceneText(one), sceneText(two));
+    EXPECT_EQ(one.spheres.size(), two.spheres.size());
+}
+
+TEST(SceneFamilies, RowsCropTheImageOfTheSameScene) {
+    scene full = generated("density", {3, 640, 480, 0});
+    scene const strip = generated("density", {3, 640, 480, 10});
+    EXPECT_EQ(strip.height, 10);
+    full.height = 10;
+    expectSameScene(full, strip);
+}
+
+struct spread {
+    char const* family;
+    float minRadius, maxRadius;
+};
+
+TEST(SceneFamilies, SpheresLieOverTheImageWithLightsInFrontAndAbove) {
+    spread const cases[] = {{"sparse20", 5.0f, 60.0f}, {"dense2000", 2.0f, 8.0f}, {"density", 2.0f, 8.0f}};
+    for (spread const& c : cases) {
+        SCOPED_TRACE(c.family);
+        scene const s = generated(c.family, {});
+        float const w = static_cast<float>(s.width);
+        float const h = static_cast<float>(s.height);
+        for (sphere const& b : s.spheres) {
+            EXPECT_TRUE(b.center.x >= 0.0f && b.center.x < w && b.center.y >= 0.0f && b.center.y < h)
+                << b.center.x << " " << b.center.y;
+            EXPECT_TRUE(b.radius >= c.minRadius && b.radius <= c.maxRadius) << b.radius;
+            EXPECT_TRUE(std::fabs(b.center.z) <= 60.0f) << b.center.z;
+        }
+        int mirrors = 0;
+        for (material const& m : s.materials) {
+            EXPECT_TRUE(m.reflection == 0.0f || (m.reflection >= 0.3f && m.reflection <= 0.8f)) << m.reflection;
+            mirrors += m.reflection > 0.0f ? 1 : 0;
+        }
+        EXPECT_GT(mirrors, 0);
+        EXPECT_LT(mirrors, static_cast<int>(s.materials.size()));
+        for (light const& l : s.lights) {
+            EXPECT_LT(l.pos.z, 0.0f);
+            EXPECT_GT(l.pos.y, h);
+        }
+    }
+}
+
+TEST(SceneFamilies, ExampleIsTheExampleScene) {
+    // The shortest form of every number of the example file.
+    std::string const text = sceneText(generated("example", {}));
+    EXPECT_EQ(text, "320 240\n2 1 1\n1 0.2 0.2 0.5\n0 0 1 0\n160 120 50 40 0\n0 240 -100 1 1 1\n");
+
+    std::ifstream file(EXAMPLES_DIR "/first/scene.txt");
+    ASSERT_TRUE(file.is_open());
+    scene fromFile;
+    ASSERT_EQ(readScene(file, fromFile, noBudgetLimit), "");
+    std::istringstream in(text);
+    scene fromText;
+    ASSERT_EQ(readScene(in, fromText, noBudgetLimit), "");
+    expectSameScene(fromFile, fromText);
+}
+
+TEST(FloatText, ShortestDecimalWithoutExponent) {
+    struct spelling {
+        float value;
+        char const* text;
+    };
+    // 0.1f is 0.100000001490116..., the float above it 0.100000008940697...:
+    // eight digits are needed to tell it from 0.1f.
+    spelling const cases[] = {{0.2f, "0.2"},
+                              {1.0f, "1"},
+                              {-100.0f, "-100"},
+                              {20000.0f, "20000"},
+                              {16777216.0f, "16777216"},
+                              {std::nextafter(0.1f, 1.0f), "0.10000001"},
+                              {-0.0f, "-0"}};
+    for (spelling const& c : cases) {
+        EXPECT_EQ(floatText(c.value), c.text);
+    }
+}
+
+TEST(FloatText, EveryFiniteFloatReadsBackExactly) {
+    splitmix g{12345};
+    for (int i = 0; i < 100000; ++i) {
+        std::uint32_t const bits = static_cast<std::uint32_t>(next(g));
+        float v = 0.0f;
+        std::memcpy(&v, &bits, sizeof v);
+        if (!std::isfinite(v)) {
+            continue;
+        }
+        std::string const text = floatText(v);
+        std::istringstream in(text);
+        float back = 0.0f;
+        in >> back;
+        ASSERT_TRUE(sameBits(v, back)) << text;
+    }
+}
+
+}  // namespace
