@@ -113,6 +113,9 @@ scene hugeAndNaN() {
                  {{15.0f, 10.0f, 0.0f}, inf, 1},  {{nan, 10.0f, 0.0f}, 3.0f, 1},     {{12.0f, 12.0f, -20.0f}, nan, 2},
                  {{-inf, 0.0f, 0.0f}, 2.0f, 1},   {{25.0f, 15.0f, -30.0f}, 2.0f, 2}, {{3e38f, 3e38f, 3e38f}, 3e38f, 1},
                  {{15.0f, 5.0f, -40.0f}, 1e4f, 2}};
+    // Lights without blocker lists: one too far out, one not a number.
+    s.lights.push_back({{1e9f, 30.0f, -500.0f}, 0.2f, 0.2f, 0.2f});
+    s.lights.push_back({{10.0f, nan, -500.0f}, 0.2f, 0.2f, 0.2f});
     return s;
 }
 
