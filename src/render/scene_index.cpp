@@ -12,6 +12,9 @@
 namespace {
 
 constexpr unsigned leafSize = 4;
+// Past this depth nodes split in half: at most 24 + 30 levels for 2^32
+// spheres, within the 64 entries of the traversal stacks.
+constexpr int balancedBelow = 24;
 constexpr float nearestLimit = 20000.0f;
 
 std::array<std::uint32_t, 4> bitsOf(sphere const& s) {
@@ -68,8 +71,35 @@ void fitNode(node& n, std::vector<sphere> const& spheres, unsigned const* ids, u
     }
 }
 
-// Median split along the widest spread of centres.
-void buildNode(sceneIndex& index, std::vector<sphere> const& spheres, unsigned at, unsigned first, unsigned count) {
+struct extent {
+    double lo[3];
+    double hi[3];
+};
+
+void grow(extent& e, sphere const& s) {
+    double const r = std::fabs(static_cast<double>(s.radius));
+    for (int a = 0; a < 3; ++a) {
+        e.lo[a] = std::min(e.lo[a], coordinate(s.center, a) - r);
+        e.hi[a] = std::max(e.hi[a], coordinate(s.center, a) + r);
+    }
+}
+
+double area(extent const& e) {
+    double const x = e.hi[0] - e.lo[0];
+    double const y = e.hi[1] - e.lo[1];
+    double const z = e.hi[2] - e.lo[2];
+    return x * y + y * z + z * x;
+}
+
+constexpr extent emptyExtent{{HUGE_VAL, HUGE_VAL, HUGE_VAL}, {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL}};
+
+// Splits by centres along the axis and at the place where the two boxes'
+// surface areas times their sphere counts are least: the expected cost of a
+// ray through the node. Deep down (flat or collinear spheres give no area to
+// compare) it halves the count instead, so the depth stays within the
+// traversal stacks.
+void buildNode(sceneIndex& index, std::vector<sphere> const& spheres, unsigned at, unsigned first, unsigned count,
+               int depth, std::vector<double>& rightAreas) {
     unsigned* ids = index.leafSpheres.data() + first;
     fitNode(index.nodes[at], spheres, ids, count);
     if (count <= leafSize) {
@@ -77,31 +107,39 @@ void buildNode(sceneIndex& index, std::vector<sphere> const& spheres, unsigned a
         index.nodes[at].count = count;
         return;
     }
-    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
-    double hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-    for (unsigned k = 0; k < count; ++k) {
-        for (int a = 0; a < 3; ++a) {
-            lo[a] = std::min(lo[a], coordinate(spheres[ids[k]].center, a));
-            hi[a] = std::max(hi[a], coordinate(spheres[ids[k]].center, a));
+    int bestAxis = 0;
+    unsigned bestSplit = count / 2;
+    double bestCost = depth < balancedBelow ? HUGE_VAL : -HUGE_VAL;
+    for (int axis = 0; axis < 3 && depth < balancedBelow; ++axis) {
+        std::sort(ids, ids + count, [&](unsigned a, unsigned b) {
+            return coordinate(spheres[a].center, axis) < coordinate(spheres[b].center, axis);
+        });
+        extent right = emptyExtent;
+        for (unsigned k = count; k-- > 1;) {
+            grow(right, spheres[ids[k]]);
+            rightAreas[k] = area(right);
+        }
+        extent left = emptyExtent;
+        for (unsigned k = 1; k < count; ++k) {
+            grow(left, spheres[ids[k - 1]]);
+            double const cost = area(left) * k + rightAreas[k] * (count - k);
+            if (cost < bestCost) {
+                bestCost = cost;
+                bestAxis = axis;
+                bestSplit = k;
+            }
         }
     }
-    int axis = 0;
-    for (int a = 1; a < 3; ++a) {
-        if (hi[a] - lo[a] > hi[axis] - lo[axis]) {
-            axis = a;
-        }
-    }
-    unsigned const half = count / 2;
-    std::nth_element(ids, ids + half, ids + count, [&](unsigned a, unsigned b) {
-        return coordinate(spheres[a].center, axis) < coordinate(spheres[b].center, axis);
+    std::sort(ids, ids + count, [&](unsigned a, unsigned b) {
+        return coordinate(spheres[a].center, bestAxis) < coordinate(spheres[b].center, bestAxis);
     });
     auto const children = static_cast<unsigned>(index.nodes.size());
     index.nodes.push_back({});
     index.nodes.push_back({});
     index.nodes[at].first = children;
     index.nodes[at].count = 0;
-    buildNode(index, spheres, children, first, half);
-    buildNode(index, spheres, children + 1, first + half, count - half);
+    buildNode(index, spheres, children, first, bestSplit, depth + 1, rightAreas);
+    buildNode(index, spheres, children + 1, first + bestSplit, count - bestSplit, depth + 1, rightAreas);
 }
 
 // A ray prepared for box tests, in double.
@@ -204,7 +242,8 @@ sceneIndex buildIndex(scene const& s, std::size_t scanUnder) {
     if (!index.leafSpheres.empty()) {
         index.nodes.reserve(2 * index.leafSpheres.size() / leafSize + 2);
         index.nodes.push_back({});
-        buildNode(index, s.spheres, 0, 0, static_cast<unsigned>(index.leafSpheres.size()));
+        std::vector<double> rightAreas(index.leafSpheres.size());
+        buildNode(index, s.spheres, 0, 0, static_cast<unsigned>(index.leafSpheres.size()), 0, rightAreas);
         index.blockers = buildBlockers(s, index);
     }
     return index;
