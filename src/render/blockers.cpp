@@ -52,16 +52,16 @@ double allowance(rayPad const& pad, segment const& seg, double far, double radiu
 }
 
 bool meets(node const& n, segment const& seg, rayPad const& pad) {
-    double far = 0.0;
+    double far = n.halfSum;
     for (int a = 0; a < 3; ++a) {
-        far += std::max(std::fabs(n.lo[a] - seg.from[a]), std::fabs(n.hi[a] - seg.from[a]));
+        far += std::fabs(n.mid[a] - seg.from[a]);
     }
     double const grow = allowance(pad, seg, far, n.radius);
     double low = 0.0;
     double high = 1.0;
     for (int a = 0; a < 3; ++a) {
-        double const lo = n.lo[a] - grow;
-        double const hi = n.hi[a] + grow;
+        double const lo = n.mid[a] - n.half[a] - grow;
+        double const hi = n.mid[a] + n.half[a] + grow;
         if (seg.along[a] == 0.0) {
             if (seg.from[a] < lo || seg.from[a] > hi) {
                 return false;

@@ -3,13 +3,14 @@
 #include <cmath>
 
 // Error analysis of hitSphere, u = 2^-24 the unit roundoff. Exact values are
-// v = centre - start, beta = dir . v, A = |dir| V, with V >= |v| and
+// v = centre - start, L = |dir|, beta = dir . v, A = L V, with V >= |v| and
 // R >= |radius|; the floats are d, B, BB = B*B, dd = d.d, rr, D, q and the
 // root r. Each rounding is x(1 + e), |e| <= u (plus underflow, absorbed by
 // the constant terms).
 //
 // View rays. dir = (0, 0, 1) makes B exactly dz and BB = fl(dz*dz) the last
-// product of d.d. D >= 0 only if fl(dd - BB) <= rr, and since
+// product of d.d. D = fl(fl(BB - dd) + rr) >= 0 only if fl(dd - BB) <= rr,
+// and since
 // dd - BB >= S - u(S + BB) with S = fl(fl(dx^2) + fl(dy^2)) and
 // S >= (1 - u)^4 ((cx - x)^2 + (cy - y)^2):
 //   (cx - x)^2 + (cy - y)^2 <= (rr + u BB) / (1 - u)^6 (+ underflow).
@@ -28,9 +29,10 @@
 // So |X - c| <= |radius| + sqrt(f) with
 //   sqrt(f) <= sqrt(u)(5.68 A + 2.84 V + 3.9 R) + sqrt|L^2 - 1| (1.002 A + 0.033 V + 1.002 R)
 // and A <= 1.0005 V. A box around the sphere widened by that much contains X
-// for every root hitSphere accepts; the factor 1.25 below is headroom for
-// the double arithmetic of the box tests, whose rounding the constant term
-// (1e-4, for coordinates up to 1e7) covers as well.
+// for every root hitSphere accepts, so a box test of start + tau dir over
+// 0.1 <= tau <= t cannot miss a root below t. The factor 1.25 below is
+// headroom; the constant term (1e-4) covers underflow and the double
+// rounding of the box tests, for coordinates up to 1e7.
 
 namespace {
 

@@ -31,48 +31,51 @@ struct chunkWriter {
     std::size_t used = 0;
     bool failed = false;
     int error = 0;
-
-    void flush() {
-        if (failed || used == 0) {
-            return;
-        }
-        errno = 0;
-        auto const size = static_cast<std::streamsize>(used);
-        if (buf.sputn(chunk.data(), size) != size) {
-            error = errno;
-            failed = true;
-        }
-        used = 0;
-    }
-    void put(unsigned char byte) {
-        if (used == chunk.size()) {
-            flush();
-        }
-        chunk[used++] = static_cast<char>(byte);
-    }
-    void pixel(float red, float green, float blue) {
-        if (chunk.size() - used < 3) {
-            flush();
-        }
-        chunk[used] = static_cast<char>(channelByte(blue));
-        chunk[used + 1] = static_cast<char>(channelByte(green));
-        chunk[used + 2] = static_cast<char>(channelByte(red));
-        used += 3;
-    }
-    // Black pixels: every channel is 0, and so is its byte.
-    void black(std::size_t pixels) {
-        std::size_t bytes = 3 * pixels;
-        while (bytes > 0 && !failed) {
-            if (used == chunk.size()) {
-                flush();
-            }
-            std::size_t const room = std::min(bytes, chunk.size() - used);
-            std::memset(chunk.data() + used, 0, room);
-            used += room;
-            bytes -= room;
-        }
-    }
 };
+
+void flush(chunkWriter& out) {
+    if (out.failed || out.used == 0) {
+        return;
+    }
+    errno = 0;
+    auto const size = static_cast<std::streamsize>(out.used);
+    if (out.buf.sputn(out.chunk.data(), size) != size) {
+        out.error = errno;
+        out.failed = true;
+    }
+    out.used = 0;
+}
+
+void putByte(chunkWriter& out, unsigned char byte) {
+    if (out.used == out.chunk.size()) {
+        flush(out);
+    }
+    out.chunk[out.used++] = static_cast<char>(byte);
+}
+
+void putPixel(chunkWriter& out, float red, float green, float blue) {
+    if (out.chunk.size() - out.used < 3) {
+        flush(out);
+    }
+    out.chunk[out.used] = static_cast<char>(channelByte(blue));
+    out.chunk[out.used + 1] = static_cast<char>(channelByte(green));
+    out.chunk[out.used + 2] = static_cast<char>(channelByte(red));
+    out.used += 3;
+}
+
+// Black pixels: every channel is 0, and so is its byte.
+void putBlack(chunkWriter& out, std::size_t pixels) {
+    std::size_t bytes = 3 * pixels;
+    while (bytes > 0 && !out.failed) {
+        if (out.used == out.chunk.size()) {
+            flush(out);
+        }
+        std::size_t const room = std::min(bytes, out.chunk.size() - out.used);
+        std::memset(out.chunk.data() + out.used, 0, room);
+        out.used += room;
+        bytes -= room;
+    }
+}
 
 void drawLiteral(scene const& s, chunkWriter& out) {
     for (int y = 0; y < s.height && !out.failed; ++y) {
@@ -81,7 +84,7 @@ void drawLiteral(scene const& s, chunkWriter& out) {
             float green = 0.0f;
             float blue = 0.0f;
             tracePixel(s, x, y, red, green, blue);
-            out.pixel(red, green, blue);
+            putPixel(out, red, green, blue);
         }
     }
 }
@@ -105,20 +108,20 @@ void drawIndexed(scene const& s, chunkWriter& out) {
             open.erase(std::remove_if(open.begin(), open.end(), [x](span const& c) { return c.last < x; }), open.end());
             if (open.empty() && index.always.empty()) {
                 int const until = next < spans.size() ? spans[next].first : s.width;
-                out.black(static_cast<std::size_t>(until - x));
+                putBlack(out, static_cast<std::size_t>(until - x));
                 x = until;
                 continue;
             }
             float t = 20000.0f;
             int const nearest = nearestOnView(s, index, viewRay(x, y), open.data(), open.size(), t);
             if (nearest == -1) {
-                out.black(1);
+                putBlack(out, 1);
             } else {
                 float red = 0.0f;
                 float green = 0.0f;
                 float blue = 0.0f;
                 traceFrom(s, index, x, y, nearest, t, red, green, blue);
-                out.pixel(red, green, blue);
+                putPixel(out, red, green, blue);
             }
             ++x;
         }
@@ -134,7 +137,7 @@ bool draw(char* fileName, scene& s, std::string& problem, tracing how) {
     }
     chunkWriter writer{*out.rdbuf()};
     for (unsigned char byte : tgaHeader(s.width, s.height)) {
-        writer.put(byte);
+        putByte(writer, byte);
     }
     // A failed write ends the render at the end of its row: tracing on would
     // only waste time.
@@ -143,7 +146,7 @@ bool draw(char* fileName, scene& s, std::string& problem, tracing how) {
     } else {
         drawIndexed(s, writer);
     }
-    writer.flush();
+    flush(writer);
     bool written = !writer.failed;
     int error = writer.error;
     // Closing flushes the rest; a full disk often shows only here.

@@ -12,6 +12,9 @@
 namespace {
 
 constexpr unsigned leafSize = 4;
+// Past this depth nodes split in half: at most 24 + 30 levels for 2^32
+// spheres, within the 64 entries of the traversal stacks.
+constexpr int balancedBelow = 24;
 constexpr float nearestLimit = 20000.0f;
 
 std::array<std::uint32_t, 4> bitsOf(sphere const& s) {
@@ -47,24 +50,56 @@ double coordinate(vecteur const& v, int axis) { return static_cast<double>(axis 
 double coordinate(point const& p, int axis) { return static_cast<double>(axis == 0 ? p.x : axis == 1 ? p.y : p.z); }
 
 void fitNode(node& n, std::vector<sphere> const& spheres, unsigned const* ids, unsigned count) {
-    for (int a = 0; a < 3; ++a) {
-        n.lo[a] = HUGE_VAL;
-        n.hi[a] = -HUGE_VAL;
-    }
+    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
+    double hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
     n.radius = 0.0;
     for (unsigned k = 0; k < count; ++k) {
         sphere const& s = spheres[ids[k]];
         double const r = std::fabs(static_cast<double>(s.radius));
         for (int a = 0; a < 3; ++a) {
-            n.lo[a] = std::min(n.lo[a], coordinate(s.center, a) - r);
-            n.hi[a] = std::max(n.hi[a], coordinate(s.center, a) + r);
+            lo[a] = std::min(lo[a], coordinate(s.center, a) - r);
+            hi[a] = std::max(hi[a], coordinate(s.center, a) + r);
         }
         n.radius = std::max(n.radius, r);
     }
+    // The rounding of mid and half is far below the pad's constant term.
+    n.halfSum = 0.0;
+    for (int a = 0; a < 3; ++a) {
+        n.mid[a] = 0.5 * (lo[a] + hi[a]);
+        n.half[a] = 0.5 * (hi[a] - lo[a]);
+        n.halfSum += n.half[a];
+    }
 }
 
-// Median split along the widest spread of centres.
-void buildNode(sceneIndex& index, std::vector<sphere> const& spheres, unsigned at, unsigned first, unsigned count) {
+struct extent {
+    double lo[3];
+    double hi[3];
+};
+
+void grow(extent& e, sphere const& s) {
+    double const r = std::fabs(static_cast<double>(s.radius));
+    for (int a = 0; a < 3; ++a) {
+        e.lo[a] = std::min(e.lo[a], coordinate(s.center, a) - r);
+        e.hi[a] = std::max(e.hi[a], coordinate(s.center, a) + r);
+    }
+}
+
+double area(extent const& e) {
+    double const x = e.hi[0] - e.lo[0];
+    double const y = e.hi[1] - e.lo[1];
+    double const z = e.hi[2] - e.lo[2];
+    return x * y + y * z + z * x;
+}
+
+constexpr extent emptyExtent{{HUGE_VAL, HUGE_VAL, HUGE_VAL}, {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL}};
+
+// Splits by centres along the axis and at the place where the two boxes'
+// surface areas times their sphere counts are least: the expected cost of a
+// ray through the node. Deep down (flat or collinear spheres give no area to
+// compare) it halves the count instead, so the depth stays within the
+// traversal stacks.
+void buildNode(sceneIndex& index, std::vector<sphere> const& spheres, unsigned at, unsigned first, unsigned count,
+               int depth, std::vector<double>& rightAreas) {
     unsigned* ids = index.leafSpheres.data() + first;
     fitNode(index.nodes[at], spheres, ids, count);
     if (count <= leafSize) {
@@ -72,37 +107,46 @@ void buildNode(sceneIndex& index, std::vector<sphere> const& spheres, unsigned a
         index.nodes[at].count = count;
         return;
     }
-    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
-    double hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-    for (unsigned k = 0; k < count; ++k) {
-        for (int a = 0; a < 3; ++a) {
-            lo[a] = std::min(lo[a], coordinate(spheres[ids[k]].center, a));
-            hi[a] = std::max(hi[a], coordinate(spheres[ids[k]].center, a));
+    int bestAxis = 0;
+    unsigned bestSplit = count / 2;
+    double bestCost = depth < balancedBelow ? HUGE_VAL : -HUGE_VAL;
+    for (int axis = 0; axis < 3 && depth < balancedBelow; ++axis) {
+        std::sort(ids, ids + count, [&](unsigned a, unsigned b) {
+            return coordinate(spheres[a].center, axis) < coordinate(spheres[b].center, axis);
+        });
+        extent right = emptyExtent;
+        for (unsigned k = count; k-- > 1;) {
+            grow(right, spheres[ids[k]]);
+            rightAreas[k] = area(right);
+        }
+        extent left = emptyExtent;
+        for (unsigned k = 1; k < count; ++k) {
+            grow(left, spheres[ids[k - 1]]);
+            double const cost = area(left) * k + rightAreas[k] * (count - k);
+            if (cost < bestCost) {
+                bestCost = cost;
+                bestAxis = axis;
+                bestSplit = k;
+            }
         }
     }
-    int axis = 0;
-    for (int a = 1; a < 3; ++a) {
-        if (hi[a] - lo[a] > hi[axis] - lo[axis]) {
-            axis = a;
-        }
-    }
-    unsigned const half = count / 2;
-    std::nth_element(ids, ids + half, ids + count, [&](unsigned a, unsigned b) {
-        return coordinate(spheres[a].center, axis) < coordinate(spheres[b].center, axis);
+    std::sort(ids, ids + count, [&](unsigned a, unsigned b) {
+        return coordinate(spheres[a].center, bestAxis) < coordinate(spheres[b].center, bestAxis);
     });
     auto const children = static_cast<unsigned>(index.nodes.size());
     index.nodes.push_back({});
     index.nodes.push_back({});
     index.nodes[at].first = children;
     index.nodes[at].count = 0;
-    buildNode(index, spheres, children, first, half);
-    buildNode(index, spheres, children + 1, first + half, count - half);
+    buildNode(index, spheres, children, first, bestSplit, depth + 1, rightAreas);
+    buildNode(index, spheres, children + 1, first + bestSplit, count - bestSplit, depth + 1, rightAreas);
 }
 
 // A ray prepared for box tests, in double.
 struct frame {
     double start[3];
     double inverse[3];  // unused where the component is zero
+    double sign[3];     // of the component: which face the ray meets first
     bool flat[3];       // the component is zero: the ray stays in one plane
     rayPad pad;
 };
@@ -118,6 +162,7 @@ bool prepare(ray const& r, frame& f) {
     for (int a = 0; a < 3; ++a) {
         f.flat[a] = dir[a] == 0.0;
         f.inverse[a] = f.flat[a] ? 0.0 : 1.0 / dir[a];
+        f.sign[a] = dir[a] < 0.0 ? -1.0 : 1.0;
     }
     return true;
 }
@@ -128,30 +173,28 @@ bool prepare(ray const& r, frame& f) {
 bool enters(node const& n, frame const& f, double limit, double reach, double& entry) {
     // The sum of the per-axis reaches is no shorter than the distance to the
     // farthest corner, and needs no square root.
-    double far = 0.0;
+    double toMid[3];
+    double far = n.halfSum;
     for (int a = 0; a < 3; ++a) {
-        far += std::max(std::fabs(n.lo[a] - f.start[a]), std::fabs(n.hi[a] - f.start[a]));
+        toMid[a] = n.mid[a] - f.start[a];
+        far += std::fabs(toMid[a]);
     }
     double const pad = f.pad.perDistance * std::min(far, reach) + f.pad.perRadius * n.radius + f.pad.constant;
     double low = 0.1;
     double high = limit;
     for (int a = 0; a < 3; ++a) {
-        double const lo = n.lo[a] - pad;
-        double const hi = n.hi[a] + pad;
+        double const extent = n.half[a] + pad;
         // A zero component never meets 0 * inf: the start is in the slab or not.
         if (f.flat[a]) {
-            if (f.start[a] < lo || f.start[a] > hi) {
+            if (std::fabs(toMid[a]) > extent) {
                 return false;
             }
             continue;
         }
-        double near = (lo - f.start[a]) * f.inverse[a];
-        double away = (hi - f.start[a]) * f.inverse[a];
-        if (near > away) {
-            std::swap(near, away);
-        }
-        low = std::max(low, near);
-        high = std::min(high, away);
+        double const reachNear = toMid[a] - f.sign[a] * extent;
+        double const reachFar = toMid[a] + f.sign[a] * extent;
+        low = std::max(low, reachNear * f.inverse[a]);
+        high = std::min(high, reachFar * f.inverse[a]);
     }
     entry = low;
     return low <= high;
@@ -199,7 +242,8 @@ sceneIndex buildIndex(scene const& s, std::size_t scanUnder) {
     if (!index.leafSpheres.empty()) {
         index.nodes.reserve(2 * index.leafSpheres.size() / leafSize + 2);
         index.nodes.push_back({});
-        buildNode(index, s.spheres, 0, 0, static_cast<unsigned>(index.leafSpheres.size()));
+        std::vector<double> rightAreas(index.leafSpheres.size());
+        buildNode(index, s.spheres, 0, 0, static_cast<unsigned>(index.leafSpheres.size()), 0, rightAreas);
         index.blockers = buildBlockers(s, index);
     }
     return index;

@@ -17,8 +17,9 @@ struct disk {
 // A box over the sphere boxes below it; a leaf when count > 0, otherwise its
 // children are nodes first and first + 1.
 struct node {
-    double lo[3];
-    double hi[3];
+    double mid[3];   // centre of the box
+    double half[3];  // half its size along each axis
+    double halfSum;
     double radius;  // the largest |radius| below
     unsigned first;
     unsigned count;

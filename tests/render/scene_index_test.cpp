@@ -113,6 +113,9 @@ scene hugeAndNaN() {
                  {{15.0f, 10.0f, 0.0f}, inf, 1},  {{nan, 10.0f, 0.0f}, 3.0f, 1},     {{12.0f, 12.0f, -20.0f}, nan, 2},
                  {{-inf, 0.0f, 0.0f}, 2.0f, 1},   {{25.0f, 15.0f, -30.0f}, 2.0f, 2}, {{3e38f, 3e38f, 3e38f}, 3e38f, 1},
                  {{15.0f, 5.0f, -40.0f}, 1e4f, 2}};
+    // Lights without blocker lists: one too far out, one not a number.
+    s.lights.push_back({{1e9f, 30.0f, -500.0f}, 0.2f, 0.2f, 0.2f});
+    s.lights.push_back({{10.0f, nan, -500.0f}, 0.2f, 0.2f, 0.2f});
     return s;
 }
 
@@ -163,6 +166,16 @@ scene cluster() {
     return s;
 }
 
+// Hundreds of radius-0 spheres on one line: boxes without area, a deep tree.
+scene collinear() {
+    scene s = frame(64, 16);
+    for (int i = 0; i < 400; ++i) {
+        s.spheres.push_back({{static_cast<float>(i) * 0.15f, 8.0f, 0.0f}, 0.0f, i % 4});
+    }
+    s.spheres.push_back({{30.0f, 8.0f, 20.0f}, 6.0f, 0});
+    return s;
+}
+
 struct namedScene {
     char const* name;
     std::function<scene()> make;
@@ -191,7 +204,8 @@ INSTANTIATE_TEST_SUITE_P(Adversarial, Equivalence,
                          testing::Values(namedScene{"tiny", tinyOnTheGrid}, namedScene{"duplicates", duplicates},
                                          namedScene{"far", farAway}, namedScene{"huge", hugeAndNaN},
                                          namedScene{"mirrors", [] { return mirrors(7); }},
-                                         namedScene{"grazing", grazing}, namedScene{"cluster", cluster}),
+                                         namedScene{"grazing", grazing}, namedScene{"cluster", cluster},
+                                         namedScene{"collinear", collinear}),
                          [](testing::TestParamInfo<namedScene> const& info) { return std::string(info.param.name); });
 
 TEST(Equivalence, SeededRandomScenes) {
