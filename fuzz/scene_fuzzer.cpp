@@ -49,6 +49,13 @@ std::string render(scene& s, tracing how, char const* name) {
     return contents(file);
 }
 
+void removeOutput() {
+    for (char const* name : {"indexed.tga", "literal.tga"}) {
+        std::remove((outputDir + "/" + name).c_str());
+    }
+    rmdir(outputDir.c_str());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
@@ -58,6 +65,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
         fail("cannot create a directory for the images");
     }
     outputDir = pattern;
+    std::atexit(removeOutput);
     return 0;
 }
 
