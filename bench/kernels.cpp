@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "geometry/intersect.h"
+#include "render/indexed_tracer.h"
+#include "render/scene_index.h"
 #include "render/tracer.h"
 #include "scenegen/families.h"
 
@@ -63,8 +65,41 @@ BENCHMARK_CAPTURE(literalPixels, example, "example");
 BENCHMARK_CAPTURE(literalPixels, sparse20, "sparse20");
 BENCHMARK_CAPTURE(literalPixels, dense2000, "dense2000");
 
-// Kernels of the indexed tracer go here, on the same scenes and pixels, so
-// their items per second compare directly with literalPixels.
+// The indexed tracer on the same scenes and pixels, so that its items per
+// second compare directly with literalPixels. The first pass goes through
+// the tree here rather than the row sweep the program uses.
+void indexedPixels(benchmark::State& state, char const* family) {
+    scene const s = familyScene(family);
+    sceneIndex const index = buildIndex(s);
+    std::vector<pixel> const pixels = samplePixels(s);
+    for (auto _ : state) {
+        for (pixel const& p : pixels) {
+            float t = 20000.0f;
+            int const nearest = nearestHit(s, index, viewRay(p.x, p.y), t);
+            float red = 0.0f;
+            float green = 0.0f;
+            float blue = 0.0f;
+            traceFrom(s, index, p.x, p.y, nearest, t, red, green, blue);
+            benchmark::DoNotOptimize(red);
+            benchmark::DoNotOptimize(green);
+            benchmark::DoNotOptimize(blue);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long long>(pixels.size()));
+}
+BENCHMARK_CAPTURE(indexedPixels, example, "example");
+BENCHMARK_CAPTURE(indexedPixels, sparse20, "sparse20");
+BENCHMARK_CAPTURE(indexedPixels, dense2000, "dense2000");
+
+// Building the index, once per scene read.
+void buildKernel(benchmark::State& state, char const* family) {
+    scene const s = familyScene(family);
+    for (auto _ : state) {
+        sceneIndex index = buildIndex(s);
+        benchmark::DoNotOptimize(index);
+    }
+}
+BENCHMARK_CAPTURE(buildKernel, dense2000, "dense2000");
 
 }  // namespace
 

@@ -99,6 +99,7 @@ bool near(sphere const& b, segment const& seg, rayPad const& pad) {
     return gap <= limit * limit;
 }
 
+// Stops once the list is longer than any kept: such a pair takes the tree.
 void collect(scene const& s, sceneIndex const& index, segment const& seg, rayPad const& pad,
              std::vector<unsigned>& out) {
     unsigned stack[64];
@@ -107,7 +108,7 @@ void collect(scene const& s, sceneIndex const& index, segment const& seg, rayPad
         return;
     }
     stack[depth++] = 0;
-    while (depth > 0) {
+    while (depth > 0 && out.size() <= listLimit) {
         node const& n = index.nodes[stack[--depth]];
         if (n.count > 0) {
             for (unsigned k = 0; k < n.count; ++k) {
@@ -135,6 +136,37 @@ bool usableLight(light const& l) {
     return true;
 }
 
+constexpr unsigned unmade = ~0u;
+constexpr unsigned listless = ~0u - 1;
+
+// Finds the blockers of one pair and appends them, or marks the pair as one
+// that takes the tree.
+void makeList(blockerLists const& lists, scene const& s, sceneIndex const& index, unsigned from, std::size_t pair,
+              light const& l) {
+    lists.count[pair] = listless;
+    if (!usableLight(l)) {
+        return;
+    }
+    sphere const& a = s.spheres[from];
+    segment seg{};
+    double squared = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        seg.from[k] = coordinate(a.center, k);
+        seg.along[k] = coordinate(l.pos, k) - seg.from[k];
+        squared += seg.along[k] * seg.along[k];
+    }
+    seg.length = std::sqrt(squared);
+    seg.reach = reachOf(a) + 1e-5 * (seg.length + reachOf(a)) + 1e-3;
+    std::vector<unsigned> found;
+    collect(s, index, seg, padForStretch(shadowStretch), found);
+    if (found.size() > listLimit || lists.members.size() + found.size() > memberLimit) {
+        return;
+    }
+    lists.first[pair] = static_cast<unsigned>(lists.members.size());
+    lists.count[pair] = static_cast<unsigned>(found.size());
+    lists.members.insert(lists.members.end(), found.begin(), found.end());
+}
+
 }  // namespace
 
 blockerLists buildBlockers(scene const& s, sceneIndex const& index) {
@@ -145,52 +177,20 @@ blockerLists buildBlockers(scene const& s, sceneIndex const& index) {
     }
     lists.lights = s.lights.size();
     lists.slot.assign(s.spheres.size(), noSlot);
-    lists.first.reserve(spheres * lists.lights + 1);
-    rayPad const pad = padForStretch(shadowStretch);
-    std::vector<unsigned> found;
     unsigned row = 0;
     // Spheres outside the tree (no bounds, or repeats) keep no lists.
     for (disk const& d : index.disks) {
-        unsigned const i = d.sphere;
-        lists.slot[i] = row++;
-        sphere const& a = s.spheres[i];
-        for (light const& l : s.lights) {
-            lists.first.push_back(static_cast<unsigned>(lists.members.size()));
-            if (!usableLight(l)) {
-                lists.members.push_back(noSlot);  // marks the pair as listless
-                continue;
-            }
-            segment seg{};
-            double squared = 0.0;
-            for (int k = 0; k < 3; ++k) {
-                seg.from[k] = coordinate(a.center, k);
-                seg.along[k] = coordinate(l.pos, k) - seg.from[k];
-                squared += seg.along[k] * seg.along[k];
-            }
-            seg.length = std::sqrt(squared);
-            seg.reach = reachOf(a) + 1e-5 * (seg.length + reachOf(a)) + 1e-3;
-            found.clear();
-            collect(s, index, seg, pad, found);
-            if (found.size() > listLimit || lists.members.size() + found.size() > memberLimit) {
-                lists.members.push_back(noSlot);
-                continue;
-            }
-            lists.members.insert(lists.members.end(), found.begin(), found.end());
-        }
+        lists.slot[d.sphere] = row++;
     }
-    lists.first.push_back(static_cast<unsigned>(lists.members.size()));
+    lists.first.assign(spheres * lists.lights, 0);
+    lists.count.assign(spheres * lists.lights, unmade);
     return lists;
 }
 
-bool blockersFor(blockerLists const& lists, scene const& s, ray const& shadow, unsigned from, unsigned lit,
+bool blockersFor(sceneIndex const& index, scene const& s, ray const& shadow, unsigned from, unsigned lit,
                  unsigned const*& list, std::size_t& count) {
+    blockerLists const& lists = index.blockers;
     if (lists.lights == 0 || lists.slot[from] == noSlot) {
-        return false;
-    }
-    std::size_t const pair = lists.slot[from] * lists.lights + lit;
-    unsigned const begin = lists.first[pair];
-    unsigned const end = lists.first[pair + 1];
-    if (end > begin && lists.members[begin] == noSlot) {
         return false;
     }
     if (!(std::fabs(stretchOf(shadow.dir)) <= shadowStretch)) {
@@ -204,7 +204,14 @@ bool blockersFor(blockerLists const& lists, scene const& s, ray const& shadow, u
     if (!(dx * dx + dy * dy + dz * dz <= reach * reach)) {
         return false;
     }
-    list = lists.members.data() + begin;
-    count = end - begin;
+    std::size_t const pair = lists.slot[from] * lists.lights + lit;
+    if (lists.count[pair] == unmade) {
+        makeList(lists, s, index, from, pair, s.lights[lit]);
+    }
+    if (lists.count[pair] == listless) {
+        return false;
+    }
+    list = lists.members.data() + lists.first[pair];
+    count = lists.count[pair];
     return true;
 }

@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <new>
 
 #include "render/indexed_tracer.h"
 #include "render/scene_index.h"
 #include "render/tga.h"
 #include "render/tracer.h"
 #include "render/view_rows.h"
+#include "scene/checks.h"
 
 namespace {
 
@@ -89,11 +92,17 @@ void drawLiteral(scene const& s, chunkWriter& out) {
     }
 }
 
+// The index takes well under this per sphere (about 120 bytes measured).
+constexpr std::uint64_t indexBytesPerSphere = 192;
+
+// The index only saves time: a scene too large for its index in half the
+// machine's memory, or one with no pixels to trace, goes without it.
+bool worthIndexing(scene const& s) {
+    return s.width > 0 && s.height > 0 && s.spheres.size() <= 2 * recordBudget() / indexBytesPerSphere;
+}
+
 // Row by row: pixels that no view disk covers are black without a test.
-void drawIndexed(scene const& s, chunkWriter& out) {
-    sceneIndex const index = buildIndex(s);
-    viewRows rows;
-    startRows(rows, index);
+void drawIndexed(scene const& s, sceneIndex const& index, viewRows& rows, chunkWriter& out) {
     std::vector<span> open;
     for (int y = 0; y < s.height && !out.failed; ++y) {
         collectRow(rows, index, y, s.width);
@@ -141,10 +150,22 @@ bool draw(char* fileName, scene& s, std::string& problem, tracing how) {
     }
     // A failed write ends the render at the end of its row: tracing on would
     // only waste time.
-    if (how == tracing::literal) {
-        drawLiteral(s, writer);
+    bool indexed = how == tracing::indexed && worthIndexing(s);
+    sceneIndex index;
+    viewRows rows;
+    if (indexed) {
+        // Short of memory, the plain scan gives the same bytes.
+        try {
+            index = buildIndex(s);
+            startRows(rows, index);
+        } catch (std::bad_alloc const&) {
+            indexed = false;
+        }
+    }
+    if (indexed) {
+        drawIndexed(s, index, rows, writer);
     } else {
-        drawIndexed(s, writer);
+        drawLiteral(s, writer);
     }
     flush(writer);
     bool written = !writer.failed;

@@ -15,6 +15,10 @@ constexpr unsigned leafSize = 4;
 // Past this depth nodes split in half: at most 24 + 30 levels for 2^32
 // spheres, within the 64 entries of the traversal stacks.
 constexpr int balancedBelow = 24;
+// Above this many spheres a node is halved at the median of its widest axis:
+// the surface-area search sorts three times per node, too slow for a million
+// spheres, and at that size the median split is about as good.
+constexpr unsigned medianAbove = 256;
 constexpr float nearestLimit = 20000.0f;
 
 std::array<std::uint32_t, 4> bitsOf(sphere const& s) {
@@ -98,6 +102,9 @@ constexpr extent emptyExtent{{HUGE_VAL, HUGE_VAL, HUGE_VAL}, {-HUGE_VAL, -HUGE_V
 // ray through the node. Deep down (flat or collinear spheres give no area to
 // compare) it halves the count instead, so the depth stays within the
 // traversal stacks.
+void buildChildren(sceneIndex& index, std::vector<sphere> const& spheres, unsigned at, unsigned first, unsigned count,
+                   unsigned split, int depth, std::vector<double>& rightAreas);
+
 void buildNode(sceneIndex& index, std::vector<sphere> const& spheres, unsigned at, unsigned first, unsigned count,
                int depth, std::vector<double>& rightAreas) {
     unsigned* ids = index.leafSpheres.data() + first;
@@ -105,6 +112,26 @@ void buildNode(sceneIndex& index, std::vector<sphere> const& spheres, unsigned a
     if (count <= leafSize) {
         index.nodes[at].first = first;
         index.nodes[at].count = count;
+        return;
+    }
+    if (count > medianAbove) {
+        extent centres = emptyExtent;
+        for (unsigned k = 0; k < count; ++k) {
+            for (int a = 0; a < 3; ++a) {
+                centres.lo[a] = std::min(centres.lo[a], coordinate(spheres[ids[k]].center, a));
+                centres.hi[a] = std::max(centres.hi[a], coordinate(spheres[ids[k]].center, a));
+            }
+        }
+        int axis = 0;
+        for (int a = 1; a < 3; ++a) {
+            if (centres.hi[a] - centres.lo[a] > centres.hi[axis] - centres.lo[axis]) {
+                axis = a;
+            }
+        }
+        std::nth_element(ids, ids + count / 2, ids + count, [&](unsigned a, unsigned b) {
+            return coordinate(spheres[a].center, axis) < coordinate(spheres[b].center, axis);
+        });
+        buildChildren(index, spheres, at, first, count, count / 2, depth, rightAreas);
         return;
     }
     int bestAxis = 0;
@@ -133,13 +160,18 @@ void buildNode(sceneIndex& index, std::vector<sphere> const& spheres, unsigned a
     std::sort(ids, ids + count, [&](unsigned a, unsigned b) {
         return coordinate(spheres[a].center, bestAxis) < coordinate(spheres[b].center, bestAxis);
     });
+    buildChildren(index, spheres, at, first, count, bestSplit, depth, rightAreas);
+}
+
+void buildChildren(sceneIndex& index, std::vector<sphere> const& spheres, unsigned at, unsigned first, unsigned count,
+                   unsigned split, int depth, std::vector<double>& rightAreas) {
     auto const children = static_cast<unsigned>(index.nodes.size());
     index.nodes.push_back({});
     index.nodes.push_back({});
     index.nodes[at].first = children;
     index.nodes[at].count = 0;
-    buildNode(index, spheres, children, first, bestSplit, depth + 1, rightAreas);
-    buildNode(index, spheres, children + 1, first + bestSplit, count - bestSplit, depth + 1, rightAreas);
+    buildNode(index, spheres, children, first, split, depth + 1, rightAreas);
+    buildNode(index, spheres, children + 1, first + split, count - split, depth + 1, rightAreas);
 }
 
 // A ray prepared for box tests, in double.
@@ -320,7 +352,7 @@ bool shadowed(scene const& s, sceneIndex const& index, ray const& r, float dista
     };
     unsigned const* list = nullptr;
     std::size_t count = 0;
-    if (from != noSlot && blockersFor(index.blockers, s, r, from, lit, list, count)) {
+    if (from != noSlot && blockersFor(index, s, r, from, lit, list, count)) {
         for (unsigned i : index.always) {
             if (blocks(i)) {
                 return true;
