@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+
+#include "geometry/ray.h"
+#include "scene/records.h"
+
+constexpr int maxPasses = 10;
+
+// The passes of one pixel from its first hit on: the diffuse light of every
+// unshadowed light, weighted by the reflections met so far, then the mirror
+// bounce, for at most maxPasses surface points. The two tracers differ only
+// in how they answer the two scans, so those come in as functions:
+//   nearestOf(ray, t): the nearest sphere (or -1) with t its distance, t
+//     entering as 20000;
+//   blockedOf(shadow, d, from, lit): whether a sphere has a root strictly
+//     between 0.1 and d on the shadow ray from sphere `from` to light `lit`.
+// Every float step below is in the order the image depends on.
+template <typename Nearest, typename Blocked>
+void tracePasses(scene const& s, ray current, int nearest, float t, Nearest const& nearestOf, Blocked const& blockedOf,
+                 float& red, float& green, float& blue) {
+    float sumRed = 0.0f;
+    float sumGreen = 0.0f;
+    float sumBlue = 0.0f;
+    float coef = 1.0f;
+    int level = 0;
+    while (nearest != -1) {
+        sphere const& hitOne = s.spheres[static_cast<std::size_t>(nearest)];
+        point const hit = current.start + t * current.dir;
+        vecteur n = hit - hitOne.center;
+        float const q = n * n;
+        if (q == 0.0f) {
+            break;  // the hit point is the centre: no normal
+        }
+        // One square root, then a true division.
+        float const k = 1.0f / std::sqrt(q);
+        n = k * n;
+        // Scenes are checked on loading; this only keeps a bad index from
+        // reading outside the array.
+        if (hitOne.materialIndex < 0 || static_cast<std::size_t>(hitOne.materialIndex) >= s.materials.size()) {
+            break;
+        }
+        material const& mat = s.materials[static_cast<std::size_t>(hitOne.materialIndex)];
+        for (unsigned j = 0; j < s.lights.size(); ++j) {
+            light const& lit = s.lights[j];
+            vecteur const toLight = lit.pos - hit;
+            // Written so that a NaN is not skipped.
+            if (n * toLight <= 0.0f) {
+                continue;
+            }
+            float const d = std::sqrt(toLight * toLight);
+            if (d <= 0.0f) {
+                continue;
+            }
+            // The reciprocal first, then the scaling.
+            ray const shadow{hit, (1.0f / d) * toLight};
+            if (blockedOf(shadow, d, static_cast<unsigned>(nearest), j)) {
+                continue;
+            }
+            float const f = (shadow.dir * n) * coef;
+            sumRed = sumRed + ((lit.red * f) * mat.red);
+            sumGreen = sumGreen + ((lit.green * f) * mat.green);
+            sumBlue = sumBlue + ((lit.blue * f) * mat.blue);
+        }
+        coef = mat.reflection * coef;
+        float const along = current.dir * n;
+        float const m = along + along;
+        current.start = hit;
+        current.dir = current.dir - m * n;
+        ++level;
+        // Written so that a NaN weight ends the pixel.
+        if (!(coef > 0.0f && level < maxPasses)) {
+            break;
+        }
+        t = 20000.0f;
+        nearest = nearestOf(current, t);
+    }
+    red = sumRed;
+    green = sumGreen;
+    blue = sumBlue;
+}
