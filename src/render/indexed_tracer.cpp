@@ -4,8 +4,6 @@
 
 #include "render/passes.h"
 
-ray viewRay(int x, int y) { return {{static_cast<float>(x), static_cast<float>(y), -10000.0f}, {0.0f, 0.0f, 1.0f}}; }
-
 int nearestOnView(scene const& s, sceneIndex const& index, ray const& view, span const* candidates, std::size_t count,
                   float& t) {
     int nearest = -1;

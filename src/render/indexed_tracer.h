@@ -2,6 +2,7 @@
 
 #include "geometry/ray.h"
 #include "render/scene_index.h"
+#include "render/tracer.h"
 #include "render/view_rows.h"
 #include "scene/records.h"
 
@@ -15,6 +16,3 @@ int nearestOnView(scene const& s, sceneIndex const& index, ray const& view, span
 // sphere (or -1) and its distance already known.
 void traceFrom(scene const& s, sceneIndex const& index, int x, int y, int nearest, float t, float& red, float& green,
                float& blue);
-
-// The view ray of pixel (x, y).
-ray viewRay(int x, int y);

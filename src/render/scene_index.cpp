@@ -8,6 +8,7 @@
 
 #include "geometry/intersect.h"
 #include "render/bounds.h"
+#include "render/tracer.h"
 
 namespace {
 
@@ -236,25 +237,6 @@ struct pending {
     unsigned at;
     double entry;
 };
-
-int scanNearest(scene const& s, ray const& r, float& t) {
-    int nearest = -1;
-    for (unsigned i = 0; i < s.spheres.size(); ++i) {
-        if (hitSphere(r, s.spheres[i], t)) {
-            nearest = static_cast<int>(i);
-        }
-    }
-    return nearest;
-}
-
-bool scanShadow(scene const& s, ray const& r, float distance) {
-    for (unsigned k = 0; k < s.spheres.size(); ++k) {
-        if (hitSphere(r, s.spheres[k], distance)) {
-            return true;
-        }
-    }
-    return false;
-}
 
 }  // namespace
 

@@ -3,11 +3,9 @@
 #include "geometry/intersect.h"
 #include "render/passes.h"
 
-namespace {
+ray viewRay(int x, int y) { return {{static_cast<float>(x), static_cast<float>(y), -10000.0f}, {0.0f, 0.0f, 1.0f}}; }
 
-// Index of the nearest sphere along r, or -1; t becomes its distance. On an
-// exact tie the lower index wins because hitSphere needs a strictly smaller t.
-int nearestSphere(scene const& s, ray const& r, float& t) {
+int scanNearest(scene const& s, ray const& r, float& t) {
     int nearest = -1;
     for (unsigned i = 0; i < s.spheres.size(); ++i) {
         if (hitSphere(r, s.spheres[i], t)) {
@@ -17,7 +15,7 @@ int nearestSphere(scene const& s, ray const& r, float& t) {
     return nearest;
 }
 
-bool blocked(scene const& s, ray const& shadow, float distance) {
+bool scanShadow(scene const& s, ray const& shadow, float distance) {
     for (unsigned k = 0; k < s.spheres.size(); ++k) {
         if (hitSphere(shadow, s.spheres[k], distance)) {
             return true;
@@ -26,13 +24,11 @@ bool blocked(scene const& s, ray const& shadow, float distance) {
     return false;
 }
 
-}  // namespace
-
 void tracePixel(scene const& s, int x, int y, float& red, float& green, float& blue) {
-    ray const view{{static_cast<float>(x), static_cast<float>(y), -10000.0f}, {0.0f, 0.0f, 1.0f}};
+    ray const view = viewRay(x, y);
     float t = 20000.0f;
-    int const nearest = nearestSphere(s, view, t);
+    int const nearest = scanNearest(s, view, t);
     tracePasses(
-        s, view, nearest, t, [&s](ray const& r, float& limit) { return nearestSphere(s, r, limit); },
-        [&s](ray const& shadow, float d, unsigned, unsigned) { return blocked(s, shadow, d); }, red, green, blue);
+        s, view, nearest, t, [&s](ray const& r, float& limit) { return scanNearest(s, r, limit); },
+        [&s](ray const& shadow, float d, unsigned, unsigned) { return scanShadow(s, shadow, d); }, red, green, blue);
 }

@@ -2,11 +2,8 @@
 // shell, and what the program answers: its exit status, the one line on
 // standard error or none, and an earlier "test.tga" kept whole wherever it
 // refuses.
-#include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -16,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "refusal.h"
 #include "run_program.h"
 
 namespace {
@@ -191,40 +189,6 @@ INSTANTIATE_TEST_SUITE_P(Tokens, FieldToken, testing::ValuesIn(fieldTokens),
 
 // Refusals: status 255, one line on standard error, nothing on standard
 // output, and no "test.tga" created or changed.
-struct refusal {
-    std::string name;
-    std::string scene;
-    std::string message;  // the whole line, or its start when prefixOnly
-    bool prefixOnly = false;
-};
-
-void PrintTo(refusal const& c, std::ostream* os) { *os << c.name; }
-
-void expectRefusal(refusal const& c) {
-    for (bool withEarlier : {false, true}) {
-        SCOPED_TRACE(withEarlier ? "with an earlier test.tga" : "without test.tga");
-        tempDir dir;
-        writeFile(dir.file("scene.txt"), c.scene);
-        if (withEarlier) {
-            writeFile(dir.file("test.tga"), earlier);
-        }
-        runResult const r = runProgram(dir.path);
-        EXPECT_EQ(r.status, 255);
-        EXPECT_EQ(r.out, "");
-        if (c.prefixOnly) {
-            EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
-            EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
-        } else {
-            EXPECT_EQ(r.err, c.message);
-        }
-        if (withEarlier) {
-            EXPECT_EQ(readFile(dir.file("test.tga")), earlier);
-        } else {
-            EXPECT_FALSE(exists(dir.file("test.tga")));
-        }
-    }
-}
-
 char const* const leadingNames[] = {"the image width", "the image height", "the number of materials",
                                     "the number of spheres", "the number of lights"};
 
@@ -360,36 +324,7 @@ runResult runUnprivileged(std::string const& dir) {
     if (!asRoot()) {
         return runProgram(dir);
     }
-    tempDir capture;  // root's, so the program can't touch what it captures
-    std::string const out = capture.file("out");
-    std::string const err = capture.file("err");
-    std::vector<std::string> command = reachableProgram();
-    std::vector<char*> argv;
-    for (std::string& word : command) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    pid_t const pid = fork();
-    if (pid == 0) {
-        int const in = open("/dev/null", O_RDONLY);
-        int const o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int const e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || o < 0 || e < 0 || dup2(in, 0) < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 ||
-            setgroups(0, nullptr) != 0 || setgid(unprivileged) != 0 || setuid(unprivileged) != 0 ||
-            chdir(dir.c_str()) != 0) {
-            _exit(127);
-        }
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    runResult result;
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-        result.status = WEXITSTATUS(status);
-    }
-    result.out = readFile(out);
-    result.err = readFile(err);
-    return result;
+    return runCommand(dir, reachableProgram(), unprivileged);
 }
 
 struct fileCase {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "refusal.h"
 #include "run_program.h"
 
 namespace {
@@ -132,13 +133,6 @@ TEST(Program, FullDiskIsReported) {
     EXPECT_EQ(r.err, "test.tga: cannot write the image: No space left on device\n");
 }
 
-struct refusal {
-    char const* name;
-    char const* scene;
-    char const* message;  // the whole stderr line, or its start when `prefixOnly`
-    bool prefixOnly;
-};
-
 refusal const refusals[] = {
     {"EmptyFile", "",
      "scene.txt: the file ends before the image width; it must start with five integers: width, height and the "
@@ -167,30 +161,7 @@ refusal const refusals[] = {
 
 class Refusal : public testing::TestWithParam<refusal> {};
 
-TEST_P(Refusal, OneLineOnStderrAndNoImageTouched) {
-    refusal const& c = GetParam();
-    for (bool withEarlier : {false, true}) {
-        tempDir dir;
-        writeFile(dir.file("scene.txt"), c.scene);
-        if (withEarlier) {
-            writeFile(dir.file("test.tga"), earlier);
-        }
-        runResult const r = runProgram(dir.path);
-        EXPECT_EQ(r.status, 255);
-        EXPECT_EQ(r.out, "");
-        if (c.prefixOnly) {
-            EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
-            EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
-        } else {
-            EXPECT_EQ(r.err, c.message);
-        }
-        if (withEarlier) {
-            EXPECT_EQ(readFile(dir.file("test.tga")), earlier);
-        } else {
-            EXPECT_FALSE(exists(dir.file("test.tga")));
-        }
-    }
-}
+TEST_P(Refusal, OneLineOnStderrAndNoImageTouched) { expectRefusal(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, Refusal, testing::ValuesIn(refusals),
                          [](auto const& info) { return std::string(info.param.name); });

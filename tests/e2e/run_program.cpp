@@ -1,6 +1,7 @@
 #include "run_program.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,27 +26,30 @@ tempDir::~tempDir() {
     std::filesystem::remove_all(path, ignored);
 }
 
-runResult runProgram(std::string const& dir, std::vector<std::string> const& args, std::string const& binary) {
-    std::string const out = dir + "/../" + std::filesystem::path(dir).filename().string() + ".out";
-    std::string const err = dir + "/../" + std::filesystem::path(dir).filename().string() + ".err";
+runResult runCommand(std::string const& dir, std::vector<std::string> command, uid_t user) {
+    tempDir capture;  // the caller's own, so the program can't touch what it captures
+    std::string const out = capture.file("out");
+    std::string const err = capture.file("err");
+    std::vector<char*> argv;
+    for (std::string& word : command) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
     pid_t const pid = fork();
     if (pid == 0) {
         int const in = open("/dev/null", O_RDONLY);
         int const o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int const e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || o < 0 || e < 0 || dup2(in, 0) < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 ||
-            chdir(dir.c_str()) != 0) {
+        if (in < 0 || o < 0 || e < 0 || dup2(in, 0) < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) {
             _exit(127);
         }
-        std::vector<char*> argv;
-        std::string program = binary;
-        argv.push_back(program.data());
-        std::vector<std::string> copies = args;
-        for (std::string& a : copies) {
-            argv.push_back(a.data());
+        if (user != keepUser && (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0)) {
+            _exit(127);
         }
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
+        if (chdir(dir.c_str()) != 0) {
+            _exit(127);
+        }
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     runResult result;
@@ -55,9 +59,13 @@ runResult runProgram(std::string const& dir, std::vector<std::string> const& arg
     }
     result.out = readFile(out);
     result.err = readFile(err);
-    std::remove(out.c_str());
-    std::remove(err.c_str());
     return result;
+}
+
+runResult runProgram(std::string const& dir, std::vector<std::string> const& args, std::string const& program) {
+    std::vector<std::string> command{program};
+    command.insert(command.end(), args.begin(), args.end());
+    return runCommand(dir, command);
 }
 
 std::string readFile(std::string const& name) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -18,6 +20,12 @@ struct runResult {
     std::string out;
     std::string err;
 };
+
+constexpr uid_t keepUser = static_cast<uid_t>(-1);
+
+// Runs `command`, a program and its arguments, in `dir` with no standard
+// input, as `user` when one is given.
+runResult runCommand(std::string const& dir, std::vector<std::string> command, uid_t user = keepUser);
 
 // Runs `program` in `dir` with the given arguments and no standard input.
 runResult runProgram(std::string const& dir, std::vector<std::string> const& args = {},

@@ -92,25 +92,6 @@ void followPixel(scene const& s, sceneIndex const& index, ray current, int neare
 
 }  // namespace
 
-int scanNearest(scene const& s, ray const& r, float& t) {
-    int nearest = -1;
-    for (unsigned i = 0; i < s.spheres.size(); ++i) {
-        if (hitSphere(r, s.spheres[i], t)) {
-            nearest = static_cast<int>(i);
-        }
-    }
-    return nearest;
-}
-
-bool scanShadow(scene const& s, ray const& r, float distance) {
-    for (unsigned k = 0; k < s.spheres.size(); ++k) {
-        if (hitSphere(r, s.spheres[k], distance)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 void compareRay(scene const& s, sceneIndex const& index, ray const& r, float limit, tally& out) {
     float t = 20000.0f;
     int const expected = scanNearest(s, r, t);

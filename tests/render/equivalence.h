@@ -5,6 +5,7 @@
 
 #include "geometry/ray.h"
 #include "render/scene_index.h"
+#include "render/tracer.h"
 #include "scene/records.h"
 
 // Ray-by-ray comparison of the index with the plain scan, for the tests.
@@ -13,10 +14,6 @@ struct tally {
     std::int64_t mismatches = 0;
     std::string first;  // what went wrong first
 };
-
-// The definition: every sphere in index order.
-int scanNearest(scene const& s, ray const& r, float& t);
-bool scanShadow(scene const& s, ray const& r, float distance);
 
 // Compares both answers for one ray: nearest index and distance, and the
 // shadow answer for limit (as the light distance).
