@@ -33,7 +33,7 @@ def run_once(directory, program, timeout):
     report = os.path.join(os.path.abspath(directory), ".peak-rss")
     command = ["/usr/bin/time", "-f", "%M", "-o", report, program]
     start = time.perf_counter()
-    # A session of its own, so a run that is stopped takes its child along.
+    # Its own process group, so that a run that is stopped takes its children along.
     child = subprocess.Popen(command, cwd=directory, stdin=subprocess.DEVNULL, start_new_session=True)
     try:
         child.wait(timeout=timeout)
