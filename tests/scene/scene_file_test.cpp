@@ -30,6 +30,13 @@ char const* const exampleText =
     "160 120 50 40 0\n"
     "0 240 -100 1.0 1.0 1.0\n";
 
+void expectMaterial(material const& m, float red, float green, float blue, float reflection) {
+    EXPECT_EQ(m.red, red);
+    EXPECT_EQ(m.green, green);
+    EXPECT_EQ(m.blue, blue);
+    EXPECT_EQ(m.reflection, reflection);
+}
+
 void expectSphere(sphere const& s, float x, float y, float z, float radius, int materialIndex) {
     EXPECT_EQ(s.center.x, x);
     EXPECT_EQ(s.center.y, y);
@@ -53,11 +60,8 @@ void expectExample(scene const& s) {
     ASSERT_EQ(s.materials.size(), 2u);
     ASSERT_EQ(s.spheres.size(), 1u);
     ASSERT_EQ(s.lights.size(), 1u);
-    EXPECT_EQ(s.materials[0].red, 1.0f);
-    EXPECT_EQ(s.materials[0].green, 0.2f);
-    EXPECT_EQ(s.materials[0].blue, 0.2f);
-    EXPECT_EQ(s.materials[0].reflection, 0.5f);
-    EXPECT_EQ(s.materials[1].blue, 1.0f);
+    expectMaterial(s.materials[0], 1.0f, 0.2f, 0.2f, 0.5f);
+    expectMaterial(s.materials[1], 0.0f, 0.0f, 1.0f, 0.0f);
     expectSphere(s.spheres[0], 160.0f, 120.0f, 50.0f, 40.0f, 0);
     expectLight(s.lights[0], 0.0f, 240.0f, -100.0f, 1.0f, 1.0f, 1.0f);
 }
@@ -103,11 +107,8 @@ TEST(ReadScene, WordInARecordZeroFillsFromThere) {
     scene s;
     EXPECT_EQ(read("10 10 2 0 1  0.5 green 0.25 0.75  1 1 1 1  1 2 3 4 5 6", s), "");
     ASSERT_EQ(s.materials.size(), 2u);
-    EXPECT_EQ(s.materials[0].red, 0.5f);
-    EXPECT_EQ(s.materials[0].green, 0.0f);
-    EXPECT_EQ(s.materials[0].blue, 0.0f);
-    EXPECT_EQ(s.materials[0].reflection, 0.0f);
-    EXPECT_EQ(s.materials[1].red, 0.0f);
+    expectMaterial(s.materials[0], 0.5f, 0.0f, 0.0f, 0.0f);
+    expectMaterial(s.materials[1], 0.0f, 0.0f, 0.0f, 0.0f);
     expectLight(s.lights[0], 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
 }
 
@@ -217,12 +218,11 @@ TEST(ReadScene, RecordsMatchTheStreamOperatorsWhereverTheTextBreaks) {
             scene fast;
             read(text, fast);
             scene const reference = readWithOperators(text);
+            SCOPED_TRACE(text);
             ASSERT_EQ(fast.materials.size(), reference.materials.size());
             for (std::size_t i = 0; i < fast.materials.size(); ++i) {
-                material const& a = fast.materials[i];
                 material const& b = reference.materials[i];
-                ASSERT_TRUE(a.red == b.red && a.green == b.green && a.blue == b.blue && a.reflection == b.reflection)
-                    << text;
+                expectMaterial(fast.materials[i], b.red, b.green, b.blue, b.reflection);
             }
             for (std::size_t i = 0; i < fast.spheres.size(); ++i) {
                 sphere const& b = reference.spheres[i];
