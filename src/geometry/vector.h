@@ -17,11 +17,20 @@ struct vecteur {
     float x, y, z;
 };
 
-point operator+(point const& p, vecteur const& v);
-point operator-(point const& p, vecteur const& v);
-vecteur operator-(point const& a, point const& b);
-vecteur operator*(float s, vecteur const& v);
-vecteur operator-(vecteur const& a, vecteur const& b);
+// Inline so that every caller compiles them into its own loop: they are the
+// innermost steps of every ray.
+inline point operator+(point const& p, vecteur const& v) { return {p.x + v.x, p.y + v.y, p.z + v.z}; }
+
+inline point operator-(point const& p, vecteur const& v) { return {p.x - v.x, p.y - v.y, p.z - v.z}; }
+
+inline vecteur operator-(point const& a, point const& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+
+inline vecteur operator*(float s, vecteur const& v) { return {s * v.x, s * v.y, s * v.z}; }
+
+inline vecteur operator-(vecteur const& a, vecteur const& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
 // Grouped as (a.x*b.x + a.y*b.y) + a.z*b.z; regrouping changes the result.
-float operator*(vecteur const& a, vecteur const& b);
+inline float operator*(vecteur const& a, vecteur const& b) {
+    float const xy = a.x * b.x + a.y * b.y;
+    return xy + a.z * b.z;
+}
