@@ -4,16 +4,15 @@
 #include <cstddef>
 
 #include "geometry/ray.h"
+#include "render/camera.h"
 #include "scene/records.h"
-
-constexpr int maxPasses = 10;
 
 // The passes of one pixel from its first hit on: the diffuse light of every
 // unshadowed light, weighted by the reflections met so far, then the mirror
 // bounce, for at most maxPasses surface points. The two tracers differ only
 // in how they answer the two scans, so those come in as functions:
 //   nearestOf(ray, t): the nearest sphere (or -1) with t its distance, t
-//     entering as 20000;
+//     entering as farLimit;
 //   blockedOf(shadow, d, from, lit): whether a sphere has a root strictly
 //     between 0.1 and d on the shadow ray from sphere `from` to light `lit`.
 // Every float step below is in the order the image depends on.
@@ -73,7 +72,7 @@ void tracePasses(scene const& s, ray current, int nearest, float t, Nearest cons
         if (!(coef > 0.0f && level < maxPasses)) {
             break;
         }
-        t = 20000.0f;
+        t = farLimit;
         nearest = nearestOf(current, t);
     }
     red = sumRed;

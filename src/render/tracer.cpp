@@ -1,9 +1,10 @@
 #include "render/tracer.h"
 
 #include "geometry/intersect.h"
+#include "render/camera.h"
 #include "render/passes.h"
 
-ray viewRay(int x, int y) { return {{static_cast<float>(x), static_cast<float>(y), -10000.0f}, {0.0f, 0.0f, 1.0f}}; }
+ray viewRay(int x, int y) { return {{static_cast<float>(x), static_cast<float>(y), cameraZ}, {0.0f, 0.0f, 1.0f}}; }
 
 int scanNearest(scene const& s, ray const& r, float& t) {
     int nearest = -1;
@@ -26,7 +27,7 @@ bool scanShadow(scene const& s, ray const& shadow, float distance) {
 
 void tracePixel(scene const& s, int x, int y, float& red, float& green, float& blue) {
     ray const view = viewRay(x, y);
-    float t = 20000.0f;
+    float t = farLimit;
     int const nearest = scanNearest(s, view, t);
     tracePasses(
         s, view, nearest, t, [&s](ray const& r, float& limit) { return scanNearest(s, r, limit); },
