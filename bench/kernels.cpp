@@ -2,9 +2,10 @@
 
 #include <vector>
 
+#include "accel/sphere_lists.h"
+#include "accel/sphere_tree.h"
 #include "geometry/intersect.h"
-#include "render/indexed_tracer.h"
-#include "render/scene_index.h"
+#include "render/passes.h"
 #include "render/tracer.h"
 #include "scenegen/families.h"
 
@@ -70,16 +71,24 @@ BENCHMARK_CAPTURE(literalPixels, dense2000, "dense2000");
 // the tree here rather than the row sweep the program uses.
 void indexedPixels(benchmark::State& state, char const* family) {
     scene const s = familyScene(family);
-    sceneIndex const index = buildIndex(s);
+    sphereTree const tree = buildTree(s);
+    sphereLists lists = makeLists(s, tree);
     std::vector<pixel> const pixels = samplePixels(s);
     for (auto _ : state) {
         for (pixel const& p : pixels) {
-            float t = 20000.0f;
-            int const nearest = nearestHit(s, index, viewRay(p.x, p.y), t);
+            ray const view = viewRay(p.x, p.y);
+            float t = farLimit;
+            int const nearest = nearestHit(tree, s, view, t, -1);
             float red = 0.0f;
             float green = 0.0f;
             float blue = 0.0f;
-            traceFrom(s, index, p.x, p.y, nearest, t, red, green, blue);
+            tracePasses(
+                s, view, nearest, t,
+                [&](ray const& r, float& limit, unsigned from) { return nearestFrom(lists, tree, s, r, limit, from); },
+                [&](ray const& shadow, float d, unsigned from, unsigned lit) {
+                    return shadowed(lists, tree, s, shadow, d, from, lit);
+                },
+                red, green, blue);
             benchmark::DoNotOptimize(red);
             benchmark::DoNotOptimize(green);
             benchmark::DoNotOptimize(blue);
@@ -95,8 +104,8 @@ BENCHMARK_CAPTURE(indexedPixels, dense2000, "dense2000");
 void buildKernel(benchmark::State& state, char const* family) {
     scene const s = familyScene(family);
     for (auto _ : state) {
-        sceneIndex index = buildIndex(s);
-        benchmark::DoNotOptimize(index);
+        sphereTree tree = buildTree(s);
+        benchmark::DoNotOptimize(tree);
     }
 }
 BENCHMARK_CAPTURE(buildKernel, dense2000, "dense2000");

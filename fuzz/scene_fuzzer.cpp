@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "accel/indexed_draw.h"
 #include "render/draw.h"
 #include "scene/records.h"
 #include "scene/scene_file.h"
@@ -40,10 +41,10 @@ void fail(char const* what) {
     __builtin_trap();
 }
 
-std::string render(scene& s, tracing how, char const* name) {
+std::string render(scene& s, bool (*drawImage)(char*, scene&, std::string&), char const* name) {
     std::string file = outputDir + "/" + name;
     std::string problem;
-    if (!draw(file.data(), s, problem, how)) {
+    if (!drawImage(file.data(), s, problem)) {
         fail(problem.empty() ? "the image could not be opened" : problem.c_str());
     }
     return contents(file);
@@ -81,8 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     if (pixels > maxPixels || (pixels + 1) * (spheres + 1) * (lights + 1) > maxWork) {
         return 0;
     }
-    std::string const indexed = render(s, tracing::indexed, "indexed.tga");
-    std::string const literal = render(s, tracing::literal, "literal.tga");
+    std::string const indexed = render(s, drawIndexed, "indexed.tga");
+    std::string const literal = render(s, draw, "literal.tga");
     if (indexed.size() != 18 + 3 * static_cast<std::size_t>(pixels)) {
         fail("the image does not hold every pixel");
     }

@@ -1,15 +1,17 @@
 #include <iostream>
 #include <string>
 
+#include "accel/indexed_draw.h"
 #include "render/draw.h"
 #include "scene/records.h"
 #include "scene/scene_file.h"
 
-// The literal build traces by the plain scan, for comparison and timing.
+// The literal build traces every ray by the plain scan, for comparison and
+// timing.
 #ifdef RAYTRACE_LITERAL_SCAN
-constexpr tracing how = tracing::literal;
+constexpr auto drawImage = draw;
 #else
-constexpr tracing how = tracing::indexed;
+constexpr auto drawImage = drawIndexed;
 #endif
 
 int main(int /*argc*/, char** /*argv*/) {
@@ -25,7 +27,7 @@ int main(int /*argc*/, char** /*argv*/) {
         std::cerr << sceneFile << ": " << problem << '\n';
         return -1;
     }
-    if (!draw(imageFile, s, problem, how)) {
+    if (!drawImage(imageFile, s, problem)) {
         if (!problem.empty()) {
             std::cerr << imageFile << ": " << problem << '\n';
         }

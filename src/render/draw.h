@@ -1,14 +1,47 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 
+#include "render/image_file.h"
+#include "render/tracer.h"
 #include "scene/records.h"
 
-// How pixels are traced: `literal` scans every sphere for every ray, the
-// definition of the image; `indexed` must give the same bytes, faster.
-enum class tracing { indexed, literal };
+// Writes the TGA image of s to the named file, bottom row first, each row
+// left to right, tracing each pixel with tracePixel as it goes. False when
+// the file can't be opened (problem left empty) or written (problem says
+// why); a failed write ends the render at the end of its row.
+bool draw(char* fileName, scene& s, std::string& problem);
 
-// Writes the TGA image of s to the named file, tracing each pixel as it goes,
-// bottom row first. False when the file can't be opened (problem left empty)
-// or can't be written (problem says why).
-bool draw(char* fileName, scene& s, std::string& problem, tracing how = tracing::indexed);
+// The same with another tracer of the same pixels, which may also know
+// where a row is black without tracing it:
+//   startRow(tracer, y): once for each row, bottom up;
+//   blackUntil(tracer, x): the first column from x on whose pixel may not be
+//     black (x itself when it may not be), columns coming in order;
+//   trace(tracer, x, y, red, green, blue): the colour tracePixel gives.
+template <typename Tracer>
+bool drawWith(char* fileName, scene const& s, std::string& problem, Tracer& tracer) {
+    imageFile out;
+    if (!openImage(out, fileName, s.width, s.height)) {
+        return false;
+    }
+    for (int y = 0; y < s.height && !out.failed; ++y) {
+        startRow(tracer, y);
+        int x = 0;
+        while (x < s.width) {
+            int const lit = std::min(blackUntil(tracer, x), s.width);
+            if (lit > x) {
+                putBlack(out, static_cast<std::size_t>(lit - x));
+                x = lit;
+                continue;
+            }
+            float red = 0.0f;
+            float green = 0.0f;
+            float blue = 0.0f;
+            trace(tracer, x, y, red, green, blue);
+            putPixel(out, red, green, blue);
+            ++x;
+        }
+    }
+    return closeImage(out, problem);
+}

@@ -11,8 +11,8 @@
 // unshadowed light, weighted by the reflections met so far, then the mirror
 // bounce, for at most maxPasses surface points. The two tracers differ only
 // in how they answer the two scans, so those come in as functions:
-//   nearestOf(ray, t): the nearest sphere (or -1) with t its distance, t
-//     entering as farLimit;
+//   nearestOf(ray, t, from): the nearest sphere (or -1) with t its distance,
+//     t entering as farLimit, for a ray that starts on sphere `from`;
 //   blockedOf(shadow, d, from, lit): whether a sphere has a root strictly
 //     between 0.1 and d on the shadow ray from sphere `from` to light `lit`.
 // Every float step below is in the order the image depends on.
@@ -73,7 +73,7 @@ void tracePasses(scene const& s, ray current, int nearest, float t, Nearest cons
             break;
         }
         t = farLimit;
-        nearest = nearestOf(current, t);
+        nearest = nearestOf(current, t, static_cast<unsigned>(nearest));
     }
     red = sumRed;
     green = sumGreen;

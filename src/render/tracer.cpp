@@ -30,6 +30,6 @@ void tracePixel(scene const& s, int x, int y, float& red, float& green, float& b
     float t = farLimit;
     int const nearest = scanNearest(s, view, t);
     tracePasses(
-        s, view, nearest, t, [&s](ray const& r, float& limit) { return scanNearest(s, r, limit); },
+        s, view, nearest, t, [&s](ray const& r, float& limit, unsigned) { return scanNearest(s, r, limit); },
         [&s](ray const& shadow, float d, unsigned, unsigned) { return scanShadow(s, shadow, d); }, red, green, blue);
 }

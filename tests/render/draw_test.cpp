@@ -1,5 +1,7 @@
 #include "render/draw.h"
 
+#include "accel/indexed_draw.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -34,7 +36,9 @@ scene onePixel() {
     return s;
 }
 
-class Draw : public testing::TestWithParam<tracing> {
+using drawFunction = bool (*)(char*, scene&, std::string&);
+
+class Draw : public testing::TestWithParam<drawFunction> {
   protected:
     // One file per test: ctest runs them in parallel.
     std::string name = testing::TempDir() + fileName();
@@ -51,7 +55,7 @@ class Draw : public testing::TestWithParam<tracing> {
 TEST_P(Draw, BottomRowFirstLeftToRightBlueGreenRed) {
     scene s = onePixel();
     std::string problem;
-    ASSERT_TRUE(draw(name.data(), s, problem, GetParam()));
+    ASSERT_TRUE(GetParam()(name.data(), s, problem));
     EXPECT_EQ(problem, "");
     std::vector<int> expected = header3x2;
     std::vector<int> const pixels = {0, 0, 0, 0x00, 0x7F, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -64,13 +68,13 @@ TEST_P(Draw, EmptySceneAndZeroSizes) {
     s.width = 2;
     s.height = 1;
     std::string problem;
-    ASSERT_TRUE(draw(name.data(), s, problem, GetParam()));
+    ASSERT_TRUE(GetParam()(name.data(), s, problem));
     EXPECT_EQ(bytesOf(name),
               (std::vector<int>{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 24, 0, 0, 0, 0, 0, 0, 0}));
     for (auto [width, height] : {std::pair{0, 5}, std::pair{5, 0}}) {
         s.width = width;
         s.height = height;
-        ASSERT_TRUE(draw(name.data(), s, problem, GetParam()));
+        ASSERT_TRUE(GetParam()(name.data(), s, problem));
         EXPECT_EQ(bytesOf(name).size(), 18u);
     }
 }
@@ -79,14 +83,17 @@ TEST_P(Draw, OpenFailureIsSilentWriteFailureIsExplained) {
     scene s = onePixel();
     std::string problem;
     char missing[] = "no-such-directory/test.tga";
-    EXPECT_FALSE(draw(missing, s, problem, GetParam()));
+    EXPECT_FALSE(GetParam()(missing, s, problem));
     EXPECT_EQ(problem, "");
 
     char full[] = "/dev/full";
-    EXPECT_FALSE(draw(full, s, problem, GetParam()));
+    EXPECT_FALSE(GetParam()(full, s, problem));
     EXPECT_EQ(problem, "cannot write the image: No space left on device");
 }
 
-INSTANTIATE_TEST_SUITE_P(BothTracers, Draw, testing::Values(tracing::literal, tracing::indexed));
+INSTANTIATE_TEST_SUITE_P(BothTracers, Draw, testing::Values(draw, drawIndexed),
+                         [](testing::TestParamInfo<drawFunction> const& info) {
+                             return info.param == draw ? "Literal" : "Indexed";
+                         });
 
 }  // namespace

@@ -1,7 +1,9 @@
-#include "render/view_rows.h"
+#include "accel/view_rows.h"
 
 #include <algorithm>
 #include <cmath>
+
+#include "accel/bounds.h"
 
 namespace {
 
@@ -10,32 +12,41 @@ double highestRow(disk const& d) { return std::ceil(d.cy + std::sqrt(d.radiusSqu
 
 }  // namespace
 
-void startRows(viewRows& rows, sceneIndex const& index) {
-    rows.byBottom.resize(index.disks.size());
+void startRows(viewRows& rows, scene const& s, sphereTree const& tree) {
+    rows.disks.clear();
+    rows.disks.reserve(tree.leafIds.size());
+    for (unsigned i : tree.leafIds) {
+        sphere const& one = s.spheres[i];
+        rows.disks.push_back(
+            {static_cast<double>(one.center.x), static_cast<double>(one.center.y), viewDiskRadiusSquared(one), i});
+    }
+    rows.byBottom.resize(rows.disks.size());
     for (unsigned k = 0; k < rows.byBottom.size(); ++k) {
         rows.byBottom[k] = k;
     }
     std::sort(rows.byBottom.begin(), rows.byBottom.end(),
-              [&](unsigned a, unsigned b) { return lowestRow(index.disks[a]) < lowestRow(index.disks[b]); });
+              [&](unsigned a, unsigned b) { return lowestRow(rows.disks[a]) < lowestRow(rows.disks[b]); });
     rows.next = 0;
     rows.active.clear();
+    rows.active.reserve(rows.disks.size());
     rows.spans.clear();
+    rows.spans.reserve(rows.disks.size());
 }
 
-void collectRow(viewRows& rows, sceneIndex const& index, int y, int width) {
+void collectRow(viewRows& rows, int y, int width) {
     double const row = y;
-    while (rows.next < rows.byBottom.size() && lowestRow(index.disks[rows.byBottom[rows.next]]) <= row) {
+    while (rows.next < rows.byBottom.size() && lowestRow(rows.disks[rows.byBottom[rows.next]]) <= row) {
         rows.active.push_back(rows.byBottom[rows.next]);
         ++rows.next;
     }
     // Disks wholly below this row are done for good.
     rows.active.erase(std::remove_if(rows.active.begin(), rows.active.end(),
-                                     [&](unsigned k) { return highestRow(index.disks[k]) < row; }),
+                                     [&](unsigned k) { return highestRow(rows.disks[k]) < row; }),
                       rows.active.end());
     rows.spans.clear();
     double const right = static_cast<double>(width) - 1.0;
     for (unsigned k : rows.active) {
-        disk const& d = index.disks[k];
+        disk const& d = rows.disks[k];
         double const dy = d.cy - row;
         double const room = d.radiusSquared - dy * dy;
         if (room < 0.0) {

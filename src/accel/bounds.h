@@ -7,15 +7,21 @@
 // precision, so it accepts rays that pass slightly outside the true sphere;
 // every bound here is wide enough to contain all of them (see bounds.cpp).
 
-// Spheres within these limits get bounds; the rest are always scanned.
+// The ranges the bounds below are derived for. Spheres outside the first two
+// are tested on every ray; rays outside the last two, and lights beyond
+// lightLimit, take the plain scan.
 constexpr double indexedCentreLimit = 1e6;
 constexpr double indexedRadiusLimit = 1e4;
+constexpr double rayStartLimit = 1e7;
+constexpr double lightLimit = 1e7;
+// The largest | |dir|^2 - 1 | a padded ray may have.
+constexpr double lengthSquaredSlack = 1e-3;
 
 // True when the sphere's fields are finite and small enough for the bounds.
 bool boundable(sphere const& s);
 
 // For the view ray of pixel (x, y), dir exactly (0, 0, 1) from
-// (x, y, -10000): hitSphere can find a discriminant >= 0 only when
+// (x, y, cameraZ): hitSphere can find a discriminant >= 0 only when
 // (cx - x)^2 + (cy - y)^2 <= the returned value. Needs boundable(s).
 double viewDiskRadiusSquared(sphere const& s);
 

@@ -1,6 +1,8 @@
-#include "render/bounds.h"
+#include "accel/bounds.h"
 
 #include <cmath>
+
+#include "render/camera.h"
 
 // Error analysis of hitSphere, u = 2^-24 the unit roundoff. Exact values are
 // v = centre - start, L = |dir|, beta = dir . v, A = L V, with V >= |v| and
@@ -39,8 +41,6 @@ namespace {
 constexpr double unitRoundoff = 1.0 / 16777216.0;  // 2^-24
 constexpr double sqrtUnitRoundoff = 1.0 / 4096.0;
 constexpr double headroom = 1.25;
-constexpr double startLimit = 1e7;
-constexpr double lengthSquaredSlack = 1e-3;
 
 bool finite(float v) { return std::isfinite(v); }
 
@@ -59,7 +59,7 @@ bool boundable(sphere const& s) {
 
 double viewDiskRadiusSquared(sphere const& s) {
     // The very floats hitSphere forms for a view ray; none depends on the pixel.
-    float const dz = s.center.z - -10000.0f;
+    float const dz = s.center.z - cameraZ;
     float const bb = dz * dz;
     float const rr = s.radius * s.radius;
     double const oneMinusU = 1.0 - unitRoundoff;
@@ -94,7 +94,7 @@ bool boundableRay(ray const& r, rayPad& pad) {
             return false;
         }
     }
-    if (magnitude(s.x) > startLimit || magnitude(s.y) > startLimit || magnitude(s.z) > startLimit) {
+    if (magnitude(s.x) > rayStartLimit || magnitude(s.y) > rayStartLimit || magnitude(s.z) > rayStartLimit) {
         return false;
     }
     double const stretch = std::fabs(stretchOf(w));

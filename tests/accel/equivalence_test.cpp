@@ -1,4 +1,4 @@
-#include "render/scene_index.h"
+#include "accel/sphere_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "accel/indexed_draw.h"
 #include "equivalence.h"
 #include "render/draw.h"
 
@@ -190,14 +191,11 @@ void expectNoMismatch(tally const& t, char const* what) {
     EXPECT_GT(t.rays, 0) << what;
 }
 
-// Both with the tree and with the plain scan below the threshold.
 TEST_P(Equivalence, EveryRayOfEveryPixel) {
     scene const s = GetParam().make();
-    for (std::size_t scanUnder : {std::size_t{0}, scanBelow}) {
-        tally t;
-        compareImage(s, buildIndex(s, scanUnder), t);
-        expectNoMismatch(t, GetParam().name);
-    }
+    tally t;
+    compareImage(s, buildTree(s), t);
+    expectNoMismatch(t, GetParam().name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Adversarial, Equivalence,
@@ -213,10 +211,10 @@ TEST(Equivalence, SeededRandomScenes) {
     int const scenes = 12 * testScale();
     for (int seed = 0; seed < scenes; ++seed) {
         scene const s = randomScene(static_cast<unsigned>(seed));
-        compareImage(s, buildIndex(s, 0), t);
+        compareImage(s, buildTree(s), t);
         if (seed % 3 == 0) {
             scene const m = mirrors(static_cast<unsigned>(seed));
-            compareImage(m, buildIndex(m, 0), t);
+            compareImage(m, buildTree(m), t);
         }
     }
     expectNoMismatch(t, "random scenes");
@@ -230,7 +228,7 @@ TEST(Equivalence, RaysFromBoxFacesAndSkewedDirections) {
     std::mt19937 rng(99);
     auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
     scene const s = randomScene(5);
-    sceneIndex const index = buildIndex(s, 0);
+    sphereTree const tree = buildTree(s);
     tally t;
     vecteur const axes[] = {{1.0f, 0.0f, 0.0f},  {-1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f},
                             {0.0f, -1.0f, 0.0f}, {0.0f, 0.0f, 1.0f},  {0.0f, 0.0f, -1.0f}};
@@ -241,7 +239,7 @@ TEST(Equivalence, RaysFromBoxFacesAndSkewedDirections) {
                                {c.x + r, c.y + r, c.z},      {c.x - 200.0f, c.y, c.z + r}, {c.x, c.y - 30.0f, c.z - r}};
         for (point const& p : faces) {
             for (vecteur const& a : axes) {
-                compareRay(s, index, {p, a}, uniform(1.0f, 400.0f), t);
+                compareRay(s, tree, {p, a}, uniform(1.0f, 400.0f), t);
             }
         }
     }
@@ -260,7 +258,7 @@ TEST(Equivalence, RaysFromBoxFacesAndSkewedDirections) {
         // Up to about 40 ulps off unit length, as after ten bounces.
         float const skew = 1.0f + static_cast<float>(static_cast<int>(rng() % 81) - 40) * 5.96e-8f;
         d = skew * d;
-        compareRay(s, index, {start, d}, uniform(0.05f, 300.0f), t);
+        compareRay(s, tree, {start, d}, uniform(0.05f, 300.0f), t);
     }
     expectNoMismatch(t, "extra rays");
 }
@@ -276,8 +274,8 @@ TEST(Equivalence, IndexedAndLiteralImagesHaveTheSameBytes) {
     for (scene s : {randomScene(41), mirrors(3), hugeAndNaN(), tinyOnTheGrid()}) {
         s.width *= 3;  // a wider image than the ray-by-ray cases, cheaply
         std::string problem;
-        ASSERT_TRUE(draw(literalName.data(), s, problem, tracing::literal));
-        ASSERT_TRUE(draw(indexedName.data(), s, problem, tracing::indexed));
+        ASSERT_TRUE(draw(literalName.data(), s, problem));
+        ASSERT_TRUE(drawIndexed(indexedName.data(), s, problem));
         std::vector<char> const expected = fileBytes(literalName);
         EXPECT_EQ(expected.size(), 18u + 3u * static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height));
         EXPECT_TRUE(expected == fileBytes(indexedName));

@@ -1,8 +1,18 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
-#include "render/scene_index.h"
+#include "accel/sphere_tree.h"
+#include "scene/records.h"
+
+// The view-ray footprint of one sphere: the pixels whose view ray hitSphere
+// can possibly accept lie within the disk around (cx, cy).
+struct disk {
+    double cx, cy;
+    double radiusSquared;
+    unsigned sphere;
+};
 
 // Columns first..last of one row whose view rays may meet the sphere.
 struct span {
@@ -13,15 +23,17 @@ struct span {
 
 // Walks the image rows bottom up, keeping only the disks that reach the
 // current row: memory grows with the number of spheres, never the image.
+// Every vector is sized once, so that a row allocates nothing.
 struct viewRows {
+    std::vector<disk> disks;         // of every sphere of the tree
     std::vector<unsigned> byBottom;  // disks in the order of their lowest row
     std::size_t next = 0;            // first disk of byBottom not yet active
     std::vector<unsigned> active;    // disks that may reach the current row
     std::vector<span> spans;         // the current row's spans, by first column
 };
 
-void startRows(viewRows& rows, sceneIndex const& index);
+void startRows(viewRows& rows, scene const& s, sphereTree const& tree);
 
 // Fills rows.spans for row y of an image width columns wide. Rows must come
 // in increasing order.
-void collectRow(viewRows& rows, sceneIndex const& index, int y, int width);
+void collectRow(viewRows& rows, int y, int width);

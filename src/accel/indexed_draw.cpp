@@ -1,0 +1,44 @@
+#include "accel/indexed_draw.h"
+
+#include <cstdint>
+#include <new>
+
+#include "accel/indexed_tracer.h"
+#include "render/draw.h"
+#include "scene/checks.h"
+
+namespace {
+
+// The tree and its lists take well under this per sphere (about 150 bytes
+// measured).
+constexpr std::uint64_t indexBytesPerSphere = 256;
+
+// The index only saves time: a scene too large for it in half the machine's
+// memory, or one with no pixels to trace, goes without it.
+bool worthIndexing(scene const& s) {
+    return s.width > 0 && s.height > 0 && s.spheres.size() <= 2 * recordBudget() / indexBytesPerSphere;
+}
+
+}  // namespace
+
+bool drawIndexed(char* fileName, scene& s, std::string& problem) {
+    if (!worthIndexing(s)) {
+        return draw(fileName, s, problem);
+    }
+    sphereTree tree;
+    sphereLists lists;
+    viewRows rows;
+    indexedTracer tracer{s, tree, lists, rows, {}};
+    try {
+        tree = buildTree(s);
+        startTracer(tracer);
+    } catch (std::bad_alloc const&) {
+        tree = {};
+        rows = {};
+        tracer.open = {};
+        return draw(fileName, s, problem);
+    }
+    // Without room for the lists every ray takes the tree.
+    lists = makeLists(s, tree);
+    return drawWith(fileName, s, problem, tracer);
+}

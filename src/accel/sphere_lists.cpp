@@ -1,0 +1,251 @@
+#include "accel/sphere_lists.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <new>
+
+#include "accel/bounds.h"
+#include "render/tracer.h"
+
+// A list is the set of spheres near a segment from A's centre cA: to light L
+// for a shadow list, of length zero for the nearby list. A ray of a list
+// starts at a point P near A's surface: |P - cA| <= reachA, checked for every
+// ray before its list is used.
+//
+// Shadow list: hitSphere accepts a blocker B only at X = P + r dir with
+// 0.1 < r < d, and since dir is (L - P) / d up to a few roundings, X lies
+// within 1e-5 d + 1e-3 of the segment from P to L (also a little past L),
+// hence within reachA + that of the segment from cA to L.
+// Nearby list: the ray is asked only for roots below A's own root tA, with
+// tA |dir| <= spanA checked, so X lies within reachA + spanA of cA.
+// Either way X is within |rB| + pad(VB) of cB (bounds.h), with
+// VB <= |cB - cA| + reachA. So B can be met only if the segment comes within
+// |rB| + pad(VB) + the segment's reach of cB.
+
+namespace {
+
+// Shadow rays built with a true reciprocal of their length stay within a few
+// ulps of unit length; reflected rays drift up to about 50 ulps in ten
+// bounces. Rays farther off take the tree.
+constexpr double shadowStretch = 1e-6;
+constexpr double nearbyStretch = 1e-5;
+constexpr std::size_t pairLimit = std::size_t{1} << 23;
+// A longer list is slower than the tree, and lists together stay within
+// 32 MiB; lists beyond either take the tree.
+constexpr std::size_t listLimit = 64;
+constexpr std::size_t memberLimit = std::size_t{1} << 23;
+constexpr double unitRoundoff = 1.0 / 16777216.0;  // 2^-24
+constexpr unsigned unmade = ~0u;
+constexpr unsigned listless = ~0u - 1;
+
+double reachOf(sphere const& a) {
+    // The view ray's discriminant is off by up to about u (z + 10000)^2, which
+    // moves hit points of small spheres by a few units; a wider start fails
+    // the check and takes the tree.
+    double const r = std::fabs(static_cast<double>(a.radius));
+    return std::sqrt(r * r + 16.0) + 1e-3 * r + 0.01;
+}
+
+// How far along its ray a nearby list covers.
+double spanOf(sphere const& a) { return 2.0 * reachOf(a) + 1.0; }
+
+double axisOf(point const& p, int axis) { return static_cast<double>(axis == 0 ? p.x : axis == 1 ? p.y : p.z); }
+
+struct segment {
+    double from[3];
+    double along[3];
+    double length;
+    double reach;  // how far from the segment the ray's points may be
+};
+
+// Whether B comes within |rB| + its allowance of the segment.
+bool near(sphere const& b, segment const& seg, rayPad const& pad) {
+    double v[3];
+    double dot = 0.0;
+    double far = 0.0;
+    for (int a = 0; a < 3; ++a) {
+        v[a] = axisOf(b.center, a) - seg.from[a];
+        dot += v[a] * seg.along[a];
+        far += std::fabs(v[a]);
+    }
+    double const s = seg.length > 0.0 ? std::clamp(dot / (seg.length * seg.length), 0.0, 1.0) : 0.0;
+    double gap = 0.0;
+    for (int a = 0; a < 3; ++a) {
+        double const off = v[a] - s * seg.along[a];
+        gap += off * off;
+    }
+    double const radius = std::fabs(static_cast<double>(b.radius));
+    double const allowance =
+        (pad.perDistance * (far + seg.reach) + pad.perRadius * radius + pad.constant + seg.reach) * (1.0 + 1e-9) + 1e-9;
+    double const limit = radius + allowance;
+    return gap <= limit * limit;
+}
+
+// The tree's spheres near the segment, A's own first; false when there are
+// more than any list keeps.
+bool collect(sphereTree const& tree, segment const& seg, rayPad const& pad, unsigned own, std::vector<unsigned>& out) {
+    float const start[3] = {static_cast<float>(seg.from[0]), static_cast<float>(seg.from[1]),
+                            static_cast<float>(seg.from[2])};
+    float dir[3];
+    double moved = 0.0;
+    for (int a = 0; a < 3; ++a) {
+        dir[a] = static_cast<float>(seg.along[a]);
+        // The float direction moves the far end by up to u |along| per axis.
+        moved += 2.0 * unitRoundoff * std::fabs(seg.along[a]);
+    }
+    double const constant = (pad.perDistance * seg.reach + pad.constant + seg.reach) * (1.0 + 1e-9) + 1e-9 + moved;
+    boxQuery q;
+    prepareQuery(start, dir, 0.0f, pad.perDistance * (1.0 + 1e-9), pad.perRadius * (1.0 + 1e-9), constant, HUGE_VAL,
+                 farOf(start, tree.lo, tree.hi), static_cast<double>(tree.largestRadius), q);
+    bool const tooMany = walkAny(tree, q, 1.0f, [&](std::uint32_t p) {
+        if (near(tree.leafSpheres[p], seg, pad)) {
+            out.push_back(tree.leafIds[p]);
+        }
+        return out.size() > listLimit;
+    });
+    auto const self = std::find(out.begin(), out.end(), own);
+    if (self != out.end()) {
+        std::iter_swap(out.begin(), self);
+    }
+    return !tooMany;
+}
+
+bool usableLight(light const& l) {
+    for (float v : {l.pos.x, l.pos.y, l.pos.z}) {
+        if (!std::isfinite(v) || std::fabs(static_cast<double>(v)) > lightLimit) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Finds the spheres of one list and appends them, or marks it as one that
+// takes the tree. Short of memory a list is simply not kept.
+void makeList(sphereLists& lists, sphereTree const& tree, scene const& s, unsigned from, std::size_t pair,
+              unsigned lit) {
+    lists.count[pair] = listless;
+    sphere const& a = s.spheres[from];
+    segment seg{};
+    for (int k = 0; k < 3; ++k) {
+        seg.from[k] = axisOf(a.center, k);
+    }
+    rayPad pad;
+    if (lit < s.lights.size()) {
+        light const& l = s.lights[lit];
+        if (!usableLight(l)) {
+            return;
+        }
+        double squared = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            seg.along[k] = axisOf(l.pos, k) - seg.from[k];
+            squared += seg.along[k] * seg.along[k];
+        }
+        seg.length = std::sqrt(squared);
+        seg.reach = reachOf(a) + 1e-5 * (seg.length + reachOf(a)) + 1e-3;
+        pad = padForStretch(shadowStretch);
+    } else {
+        seg.reach = reachOf(a) + spanOf(a) * (1.0 + 1e-5) + 1e-3;
+        pad = padForStretch(nearbyStretch);
+    }
+    try {
+        std::vector<unsigned> found;
+        if (!collect(tree, seg, pad, from, found) || lists.members.size() + found.size() > memberLimit) {
+            return;
+        }
+        lists.members.insert(lists.members.end(), found.begin(), found.end());
+        lists.first[pair] = static_cast<unsigned>(lists.members.size() - found.size());
+        lists.count[pair] = static_cast<unsigned>(found.size());
+    } catch (std::bad_alloc const&) {
+        lists.count[pair] = listless;
+    }
+}
+
+double lengthOf(vecteur const& dir) { return std::sqrt(1.0 + stretchOf(dir)); }
+
+}  // namespace
+
+unsigned const* listFor(sphereLists& lists, sphereTree const& tree, scene const& s, ray const& r, unsigned from,
+                        unsigned which, std::size_t& count) {
+    double const stretch = which < s.lights.size() ? shadowStretch : nearbyStretch;
+    if (lists.perSphere == 0 || lists.slot[from] == noSlot) {
+        return nullptr;
+    }
+    if (!(std::fabs(stretchOf(r.dir)) <= stretch)) {
+        return nullptr;  // also refuses NaN and infinite directions
+    }
+    point const& c = s.spheres[from].center;
+    double const dx = static_cast<double>(r.start.x) - static_cast<double>(c.x);
+    double const dy = static_cast<double>(r.start.y) - static_cast<double>(c.y);
+    double const dz = static_cast<double>(r.start.z) - static_cast<double>(c.z);
+    double const reach = reachOf(s.spheres[from]);
+    if (!(dx * dx + dy * dy + dz * dz <= reach * reach)) {
+        return nullptr;
+    }
+    std::size_t const pair = lists.slot[from] * lists.perSphere + which;
+    if (lists.count[pair] == unmade) {
+        makeList(lists, tree, s, from, pair, which);
+    }
+    if (lists.count[pair] == listless) {
+        return nullptr;
+    }
+    count = lists.count[pair];
+    return lists.members.data() + lists.first[pair];
+}
+
+sphereLists makeLists(scene const& s, sphereTree const& tree) {
+    sphereLists lists;
+    std::size_t const spheres = tree.leafIds.size();
+    std::size_t const perSphere = s.lights.size() + 1;
+    if (spheres == 0 || spheres > pairLimit / perSphere) {
+        return lists;
+    }
+    try {
+        lists.slot.assign(s.spheres.size(), noSlot);
+        for (unsigned row = 0; row < spheres; ++row) {
+            lists.slot[tree.leafIds[row]] = row;
+        }
+        lists.first.assign(spheres * perSphere, 0);
+        lists.count.assign(spheres * perSphere, unmade);
+        lists.perSphere = perSphere;
+    } catch (std::bad_alloc const&) {
+        return {};
+    }
+    return lists;
+}
+
+bool shadowed(sphereLists& lists, sphereTree const& tree, scene const& s, ray const& shadow, float distance,
+              unsigned from, unsigned lit) {
+    std::size_t count = 0;
+    unsigned const* list = listFor(lists, tree, s, shadow, from, lit, count);
+    if (list == nullptr) {
+        return anyHit(tree, s, shadow, distance);
+    }
+    auto const blocks = [&](unsigned i) {
+        float limit = distance;
+        return hitSphere(shadow, s.spheres[i], limit);
+    };
+    return std::any_of(list, list + count, blocks) || std::any_of(tree.always.begin(), tree.always.end(), blocks);
+}
+
+int nearestFrom(sphereLists& lists, sphereTree const& tree, scene const& s, ray const& r, float& t, unsigned from) {
+    int nearest = -1;
+    std::size_t count = 0;
+    unsigned const* list = listFor(lists, tree, s, r, from, static_cast<unsigned>(s.lights.size()), count);
+    if (list == nullptr) {
+        return nearestHit(tree, s, r, t, nearest);
+    }
+    // From inside its sphere a ray leaves it first, unless a sphere of the
+    // list is nearer.
+    consider(s.spheres[from], from, r, t, nearest);
+    if (nearest != static_cast<int>(from) || !(static_cast<double>(t) * lengthOf(r.dir) <= spanOf(s.spheres[from]))) {
+        return nearestHit(tree, s, r, t, nearest);
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+        consider(s.spheres[list[k]], list[k], r, t, nearest);
+    }
+    for (unsigned i : tree.always) {
+        consider(s.spheres[i], i, r, t, nearest);
+    }
+    return nearest;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <fstream>
+#include <string>
+
+#include "render/tga.h"
+
+// The image file as it is written: bytes collect in a fixed chunk, and each
+// full chunk goes to the stream's buffer in one call. After the first failed
+// write it takes nothing more.
+struct imageFile {
+    std::ofstream stream;
+    std::array<char, 65536> chunk{};
+    std::size_t used = 0;
+    bool failed = false;
+    int error = 0;
+};
+
+// Opens the named file for writing, emptied, and puts the header; false when
+// it can't be opened.
+bool openImage(imageFile& out, char* fileName, int width, int height);
+
+void flushChunk(imageFile& out);
+
+inline void putPixel(imageFile& out, float red, float green, float blue) {
+    if (out.chunk.size() - out.used < 3) {
+        flushChunk(out);
+    }
+    out.chunk[out.used] = static_cast<char>(channelByte(blue));
+    out.chunk[out.used + 1] = static_cast<char>(channelByte(green));
+    out.chunk[out.used + 2] = static_cast<char>(channelByte(red));
+    out.used += 3;
+}
+
+// Black pixels: every channel is 0, and so is its byte.
+void putBlack(imageFile& out, std::size_t pixels);
+
+// Writes what is left and closes the file; false, with the reason in
+// problem, when any write failed.
+bool closeImage(imageFile& out, std::string& problem);

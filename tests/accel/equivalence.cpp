@@ -1,0 +1,191 @@
+#include "equivalence.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include "accel/indexed_tracer.h"
+#include "accel/sphere_lists.h"
+#include "accel/view_rows.h"
+#include "geometry/intersect.h"
+#include "render/camera.h"
+#include "render/passes.h"
+#include "render/tracer.h"
+
+namespace {
+
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+std::string describe(ray const& r) {
+    std::ostringstream text;
+    text.precision(9);
+    text << "ray (" << r.start.x << ", " << r.start.y << ", " << r.start.z << ") dir (" << r.dir.x << ", " << r.dir.y
+         << ", " << r.dir.z << ")";
+    return text.str();
+}
+
+void note(tally& out, std::string const& what) {
+    if (out.mismatches++ == 0) {
+        out.first = what;
+    }
+}
+
+void compareNearest(char const* who, int expected, float expectedT, int got, float gotT, ray const& r, tally& out) {
+    ++out.rays;
+    if (expected != got || !sameBits(expectedT, gotT)) {
+        std::ostringstream text;
+        text.precision(9);
+        text << describe(r) << ": scan finds " << expected << " at " << expectedT << ", " << who << " " << got << " at "
+             << gotT;
+        note(out, text.str());
+    }
+}
+
+void compareShadow(char const* who, bool expected, bool got, ray const& r, float distance, tally& out) {
+    ++out.rays;
+    if (expected != got) {
+        std::ostringstream text;
+        text.precision(9);
+        text << describe(r) << " to distance " << distance << ": scan says " << expected << ", " << who << " " << got;
+        note(out, text.str());
+    }
+}
+
+// The index keeps only the first of bit-identical spheres: it stands for the
+// later ones.
+unsigned firstCopy(scene const& s, unsigned i) {
+    for (unsigned k = 0; k < i; ++k) {
+        sphere const& b = s.spheres[k];
+        if (std::memcmp(&b.center, &s.spheres[i].center, sizeof b.center) == 0 &&
+            std::memcmp(&b.radius, &s.spheres[i].radius, sizeof b.radius) == 0) {
+            return k;
+        }
+    }
+    return i;
+}
+
+bool listed(unsigned const* list, std::size_t count, sphereTree const& tree, unsigned i) {
+    return std::find(list, list + count, i) != list + count ||
+           std::find(tree.always.begin(), tree.always.end(), i) != tree.always.end();
+}
+
+// Every sphere that blocks the shadow ray is in its list, when it has one.
+void checkShadowList(scene const& s, sphereTree const& tree, sphereLists& lists, ray const& r, float d, unsigned from,
+                     unsigned lit, tally& out) {
+    std::size_t count = 0;
+    unsigned const* list = listFor(lists, tree, s, r, from, lit, count);
+    if (list == nullptr) {
+        return;
+    }
+    for (unsigned i = 0; i < s.spheres.size(); ++i) {
+        float limit = d;
+        if (hitSphere(r, s.spheres[i], limit) && !listed(list, count, tree, firstCopy(s, i))) {
+            note(out, describe(r) + ": blocker " + std::to_string(i) + " is not in the shadow list of sphere " +
+                          std::to_string(from) + " and light " + std::to_string(lit));
+        }
+    }
+}
+
+// Every sphere with a root below the ray's own sphere's root is in that
+// sphere's nearby list, when the ray has one.
+void checkNearbyList(scene const& s, sphereTree const& tree, sphereLists& lists, ray const& r, unsigned from,
+                     tally& out) {
+    std::size_t count = 0;
+    unsigned const* list = listFor(lists, tree, s, r, from, static_cast<unsigned>(s.lights.size()), count);
+    float own = farLimit;
+    if (list == nullptr || !hitSphere(r, s.spheres[from], own)) {
+        return;
+    }
+    for (unsigned i = 0; i < s.spheres.size(); ++i) {
+        float limit = own;
+        if (hitSphere(r, s.spheres[i], limit) && !listed(list, count, tree, firstCopy(s, i))) {
+            note(out, describe(r) + ": sphere " + std::to_string(i) + " is met before the ray leaves sphere " +
+                          std::to_string(from) + " but is not in its nearby list");
+        }
+    }
+}
+
+// Every sphere hitSphere accepts on the view ray of (x, y) has a span of the
+// row that holds x, or is always scanned.
+void checkSpans(scene const& s, sphereTree const& tree, viewRows const& rows, int x, ray const& view, tally& out) {
+    for (unsigned i = 0; i < s.spheres.size(); ++i) {
+        float limit = farLimit;
+        if (!hitSphere(view, s.spheres[i], limit)) {
+            continue;
+        }
+        unsigned const kept = firstCopy(s, i);
+        bool const covered =
+            std::any_of(rows.spans.begin(), rows.spans.end(),
+                        [&](span const& c) { return c.sphere == kept && c.first <= x && x <= c.last; }) ||
+            std::find(tree.always.begin(), tree.always.end(), kept) != tree.always.end();
+        if (!covered) {
+            note(out, describe(view) + ": sphere " + std::to_string(i) + " is hit but has no span there");
+        }
+    }
+}
+
+}  // namespace
+
+void compareRay(scene const& s, sphereTree const& tree, ray const& r, float limit, tally& out) {
+    float t = farLimit;
+    int const expected = scanNearest(s, r, t);
+    float gotT = farLimit;
+    int const got = nearestHit(tree, s, r, gotT, -1);
+    compareNearest("tree", expected, t, got, gotT, r, out);
+    compareShadow("tree", scanShadow(s, r, limit), anyHit(tree, s, r, limit), r, limit, out);
+}
+
+void compareImage(scene const& s, sphereTree const& tree, tally& out) {
+    sphereLists lists = makeLists(s, tree);
+    viewRows rows;
+    indexedTracer tracer{s, tree, lists, rows, {}};
+    startTracer(tracer);
+    // The scan's answers, each checked against the index's.
+    auto const nearestOf = [&](ray const& r, float& t, unsigned from) {
+        float const start = t;
+        int const expected = scanNearest(s, r, t);
+        float fromT = start;
+        int const fromLists = nearestFrom(lists, tree, s, r, fromT, from);
+        compareNearest("lists", expected, t, fromLists, fromT, r, out);
+        float treeT = start;
+        int const fromTree = nearestHit(tree, s, r, treeT, -1);
+        compareNearest("tree", expected, t, fromTree, treeT, r, out);
+        checkNearbyList(s, tree, lists, r, from, out);
+        return expected;
+    };
+    auto const blockedOf = [&](ray const& shadow, float d, unsigned from, unsigned lit) {
+        bool const expected = scanShadow(s, shadow, d);
+        compareShadow("lists", expected, shadowed(lists, tree, s, shadow, d, from, lit), shadow, d, out);
+        compareShadow("tree", expected, anyHit(tree, s, shadow, d), shadow, d, out);
+        checkShadowList(s, tree, lists, shadow, d, from, lit, out);
+        return expected;
+    };
+    for (int y = 0; y < s.height; ++y) {
+        startRow(tracer, y);
+        for (int x = 0; x < s.width; ++x) {
+            ray const view = viewRay(x, y);
+            float t = farLimit;
+            int const nearest = scanNearest(s, view, t);
+            checkSpans(s, tree, rows, x, view, out);
+            float want[3];
+            tracePasses(s, view, nearest, t, nearestOf, blockedOf, want[0], want[1], want[2]);
+
+            // The indexed tracer itself, as the raster loop drives it.
+            float have[3] = {0.0f, 0.0f, 0.0f};
+            if (blackUntil(tracer, x) == x) {
+                trace(tracer, x, y, have[0], have[1], have[2]);
+            }
+            ++out.rays;
+            if (std::memcmp(want, have, sizeof want) != 0) {
+                note(out, "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") differs from tracePixel");
+            }
+        }
+    }
+}
+
+int testScale() {
+    char const* text = std::getenv("RAYTRACE_TEST_SCALE");
+    int const scale = text != nullptr ? std::atoi(text) : 1;
+    return scale > 0 ? scale : 1;
+}

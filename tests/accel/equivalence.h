@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "accel/sphere_tree.h"
+#include "geometry/ray.h"
+#include "scene/records.h"
+
+// Ray-by-ray comparison of the index with the plain scan, for the tests.
+struct tally {
+    std::int64_t rays = 0;
+    std::int64_t mismatches = 0;
+    std::string first;  // what went wrong first
+};
+
+// Compares both answers for one ray: nearest index and distance from the
+// far limit, and the shadow answer for limit (as the light distance).
+void compareRay(scene const& s, sphereTree const& tree, ray const& r, float limit, tally& out);
+
+// Traces every pixel of s through the pass loop with answers that ask both
+// the plain scan and the index, count every disagreement and go on with the
+// scan's answer; checks that each sphere hitSphere accepts on a view ray is
+// in that row's spans and each one that blocks a listed shadow ray or meets
+// a ray inside its nearby reach is in the list; and compares each pixel's
+// three floats from the indexed tracer with tracePixel's, bit for bit.
+void compareImage(scene const& s, sphereTree const& tree, tally& out);
+
+// A factor from RAYTRACE_TEST_SCALE (default 1) for the sizes of the
+// generated cases.
+int testScale();
