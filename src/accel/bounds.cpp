@@ -86,6 +86,16 @@ rayPad padForStretch(double stretch) {
     return pad;
 }
 
+namespace {
+
+// Pads for a few stretches, so that a ray's pad needs no square root: each
+// ray takes the smallest that covers its own stretch.
+rayPad const padClasses[] = {padForStretch(1e-6), padForStretch(1e-5), padForStretch(1e-4),
+                             padForStretch(lengthSquaredSlack)};
+double const classStretches[] = {1e-6, 1e-5, 1e-4, lengthSquaredSlack};
+
+}  // namespace
+
 bool boundableRay(ray const& r, rayPad& pad) {
     point const& s = r.start;
     vecteur const& w = r.dir;
@@ -101,6 +111,10 @@ bool boundableRay(ray const& r, rayPad& pad) {
     if (!(stretch <= lengthSquaredSlack)) {
         return false;
     }
-    pad = padForStretch(stretch);
+    int k = 0;
+    while (stretch > classStretches[k]) {
+        ++k;
+    }
+    pad = padClasses[k];
     return true;
 }

@@ -13,12 +13,10 @@ constexpr double padRounding = 1.0 + 1e-5;
 // distance the tree is asked about (at most about 1e8), and are taken as flat.
 constexpr float flatBelow = 1e-20f;
 
+// Rounded to a float no smaller: a conversion is off by at most u relative.
 float up(double v) {
-    if (!(v < static_cast<double>(FLT_MAX))) {
-        return FLT_MAX;
-    }
-    auto f = static_cast<float>(v);
-    return static_cast<double>(f) < v ? std::nextafter(f, FLT_MAX) : f;
+    double const above = v * (1.0 + 1.0 / 8388608.0);
+    return above < static_cast<double>(FLT_MAX) ? static_cast<float>(above) : FLT_MAX;
 }
 
 }  // namespace

@@ -178,11 +178,11 @@ unsigned const* listFor(sphereLists& lists, sphereTree const& tree, scene const&
     double const dx = static_cast<double>(r.start.x) - static_cast<double>(c.x);
     double const dy = static_cast<double>(r.start.y) - static_cast<double>(c.y);
     double const dz = static_cast<double>(r.start.z) - static_cast<double>(c.z);
-    double const reach = reachOf(s.spheres[from]);
-    if (!(dx * dx + dy * dy + dz * dz <= reach * reach)) {
+    unsigned const row = lists.slot[from];
+    if (!(dx * dx + dy * dy + dz * dz <= lists.reachSquared[row])) {
         return nullptr;
     }
-    std::size_t const pair = lists.slot[from] * lists.perSphere + which;
+    std::size_t const pair = row * lists.perSphere + which;
     if (lists.count[pair] == unmade) {
         makeList(lists, tree, s, from, pair, which);
     }
@@ -202,8 +202,11 @@ sphereLists makeLists(scene const& s, sphereTree const& tree) {
     }
     try {
         lists.slot.assign(s.spheres.size(), noSlot);
+        lists.reachSquared.resize(spheres);
         for (unsigned row = 0; row < spheres; ++row) {
             lists.slot[tree.leafIds[row]] = row;
+            double const reach = reachOf(s.spheres[tree.leafIds[row]]);
+            lists.reachSquared[row] = reach * reach;
         }
         lists.first.assign(spheres * perSphere, 0);
         lists.count.assign(spheres * perSphere, unmade);

@@ -18,11 +18,12 @@
 // for the lists its rays use; the render owns the cache and fills it as it
 // goes.
 struct sphereLists {
-    std::vector<unsigned> first;    // per (sphere, list): where it starts in members
-    std::vector<unsigned> count;    // per (sphere, list): its length, or unmade / listless
-    std::vector<unsigned> members;  // the lists, one after another
-    std::vector<unsigned> slot;     // per scene sphere: its row of lists, or noSlot
-    std::size_t perSphere = 0;      // lists a row: one per light, then nearby
+    std::vector<unsigned> first;       // per (sphere, list): where it starts in members
+    std::vector<unsigned> count;       // per (sphere, list): its length, or unmade / listless
+    std::vector<unsigned> members;     // the lists, one after another
+    std::vector<unsigned> slot;        // per scene sphere: its row of lists, or noSlot
+    std::vector<double> reachSquared;  // per row: how far from the centre a ray may start
+    std::size_t perSphere = 0;         // lists a row: one per light, then nearby
 };
 
 constexpr unsigned noSlot = ~0u;

@@ -291,8 +291,7 @@ sphereTree buildTree(scene const& s) {
     return tree;
 }
 
-bool rayQuery(sphereTree const& tree, ray const& r, float high, boxQuery& q) {
-    rayPad pad;
+bool rayQuery(sphereTree const& tree, ray const& r, float high, rayPad& pad, boxQuery& q) {
     if (!boundableRay(r, pad)) {
         return false;
     }
@@ -306,7 +305,8 @@ bool rayQuery(sphereTree const& tree, ray const& r, float high, boxQuery& q) {
 
 int nearestHit(sphereTree const& tree, scene const& s, ray const& r, float& t, int nearest) {
     boxQuery q;
-    if (!rayQuery(tree, r, t, q)) {
+    rayPad pad;
+    if (!rayQuery(tree, r, t, pad, q)) {
         for (unsigned i = 0; i < s.spheres.size(); ++i) {
             consider(s.spheres[i], i, r, t, nearest);
         }
@@ -318,8 +318,6 @@ int nearestHit(sphereTree const& tree, scene const& s, ray const& r, float& t, i
     if (tree.nodes.empty()) {
         return nearest;
     }
-    rayPad pad;
-    boundableRay(r, pad);
     // Nearest boxes first; a box entered beyond the best root so far cannot
     // hold a nearer one, but one entered exactly there can hold a tie.
     struct pending {
@@ -375,7 +373,8 @@ int nearestHit(sphereTree const& tree, scene const& s, ray const& r, float& t, i
 
 bool anyHit(sphereTree const& tree, scene const& s, ray const& r, float distance) {
     boxQuery q;
-    if (!rayQuery(tree, r, distance, q)) {
+    rayPad pad;
+    if (!rayQuery(tree, r, distance, pad, q)) {
         return scanShadow(s, r, distance);
     }
     for (unsigned i : tree.always) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "accel/bounds.h"
 #include "accel/box_test.h"
 #include "geometry/intersect.h"
 #include "geometry/ray.h"
@@ -52,8 +53,8 @@ int nearestHit(sphereTree const& tree, scene const& s, ray const& r, float& t, i
 bool anyHit(sphereTree const& tree, scene const& s, ray const& r, float distance);
 
 // The query for the ray's points from the self-hit margin up to high, padded
-// by the bounds of hitSphere; false for rays the bounds do not cover.
-bool rayQuery(sphereTree const& tree, ray const& r, float high, boxQuery& q);
+// by the bounds of hitSphere (pad); false for rays the bounds do not cover.
+bool rayQuery(sphereTree const& tree, ray const& r, float high, rayPad& pad, boxQuery& q);
 
 // Calls visit(position) for every sphere of tree.leafSpheres in a leaf whose
 // box the query meets within [q.low, high], until visit returns true; true
