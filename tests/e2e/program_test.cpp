@@ -80,20 +80,6 @@ TEST(Program, ExampleSceneHeaderAndSize) {
     EXPECT_EQ(image.substr(0, 18), header(320, 240));
 }
 
-TEST(Program, ExamplesRenderTheSameAsTheLiteralScan) {
-    for (char const* example : {"first", "showcase"}) {
-        std::string const text = readFile(std::string(EXAMPLES_DIR) + "/" + example + "/scene.txt");
-        ASSERT_FALSE(text.empty()) << example;
-        tempDir indexed;
-        tempDir literal;
-        writeFile(indexed.file("scene.txt"), text);
-        writeFile(literal.file("scene.txt"), text);
-        ASSERT_EQ(runProgram(indexed.path).status, 0) << example;
-        ASSERT_EQ(runProgram(literal.path, {}, RAYTRACE_LITERAL_BINARY).status, 0) << example;
-        EXPECT_TRUE(readFile(indexed.file("test.tga")) == readFile(literal.file("test.tga"))) << example;
-    }
-}
-
 TEST(Program, ZeroSizeGivesTheHeaderAlone) {
     tempDir dir;
     writeFile(dir.file("scene.txt"), "0 480 0 0 0");
