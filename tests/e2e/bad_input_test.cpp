@@ -1,7 +1,7 @@
 // The bad-input catalogue: what a new user may hand the program from the
 // shell, and what the program answers: its exit status, the one line on
 // standard error or none, and an earlier "test.tga" kept whole wherever it
-// refuses.
+// refuses. The file-system cases are all here.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "refusal.h"
 #include "run_program.h"
+#include "scene/records.h"
+#include "scene/scene_file.h"
 
 namespace {
 
@@ -187,94 +188,67 @@ TEST_P(FieldToken, InEveryRecordFieldLeavesTheRestZero) {
 INSTANTIATE_TEST_SUITE_P(Tokens, FieldToken, testing::ValuesIn(fieldTokens),
                          [](auto const& info) { return std::string(info.param.name); });
 
-// Refusals: status 255, one line on standard error, nothing on standard
-// output, and no "test.tga" created or changed.
-char const* const leadingNames[] = {"the image width", "the image height", "the number of materials",
-                                    "the number of spheres", "the number of lights"};
+// Refusals, as the process shows them: status 255, nothing on standard
+// output, on standard error the one line "scene.txt: " and what the scene
+// reader reports for the file (whose wording the scene reader's own tests
+// check, for every refusal), and no "test.tga" created or changed. A few
+// rows, one of each kind.
+struct refusal {
+    char const* name;
+    std::string scene;
+};
 
-std::string leadingWith(std::size_t index, std::string const& token) {
-    std::vector<std::string> numbers(referenceNumbers.begin(), referenceNumbers.begin() + 5);
-    numbers[index] = token;
-    return join(numbers) + join({referenceNumbers.begin() + 5, referenceNumbers.end()});
-}
+void PrintTo(refusal const& c, std::ostream* os) { *os << c.name; }
 
-std::vector<refusal> refusals() {
-    std::string const ends =
-        "; it must start with five integers: width, height and the numbers of materials, spheres and lights\n";
-    std::vector<refusal> cases = {
-        {"Empty", "", "scene.txt: the file ends before the image width" + ends},
-        {"WhitespaceOnly", " \r\n\t\r\n", "scene.txt: the file ends before the image width" + ends},
-        {"FourNumbers", "4 3 2 2", "scene.txt: the file ends before the number of lights" + ends},
-        {"NegativeMaterials", leadingWith(2, "-1"),
-         "scene.txt: the number of materials is -1; it must be zero or more\n"},
-        {"NegativeLights", leadingWith(4, "-2147483648"),
-         "scene.txt: the number of lights is -2147483648; it must be zero or more\n"},
-        {"WidthAboveTheHeader", leadingWith(0, "65536"), "scene.txt: the image width 65536 is outside 0..65535\n"},
-        {"NegativeHeight", leadingWith(1, "-3"), "scene.txt: the image height -3 is outside 0..65535\n"},
-        // 2^31 - 1 records of 20, 16 and 24 bytes: 40, 32 and 48 GiB, far more
-        // than a quarter of any machine this runs on.
-        {"AbsurdSpheresWithoutRecords", "4 3 1 2147483647 0\n",
-         "scene.txt: cannot hold 1 materials, 2147483647 spheres and 0 lights: they need 40.0 GiB of memory, more "
-         "than the ",
-         true},
-        {"AbsurdSpheresWithRecords", "4 3 1 2147483647 0\n1 1 1 0\n" + std::string(200, ' ') + "1 1 0 1 0\n1 2 0 1 0\n",
-         "scene.txt: cannot hold 1 materials, 2147483647 spheres and 0 lights: they need 40.0 GiB of memory, more "
-         "than the ",
-         true},
-        {"AbsurdEverything", "4 3 2147483647 2147483647 2147483647\n1 1 1 0\n",
-         "scene.txt: cannot hold 2147483647 materials, 2147483647 spheres and 2147483647 lights: they need 120.0 GiB "
-         "of memory, more than the ",
-         true},
-        {"MaterialIndexTooLargeForInt", join(replaced(17, "2147483648")),
-         "scene.txt: sphere 0 uses material 2147483647, but the scene defines 2 materials\n"},
-        {"MaterialIndexTooNegativeForInt", join(replaced(22, "-99999999999")),
-         "scene.txt: sphere 1 uses material -2147483648, but the scene defines 2 materials\n"},
-        {"MaterialIndexWithFraction", join(replaced(22, "2.5")),
-         "scene.txt: sphere 1 uses material 2, but the scene defines 2 materials\n"},
-    };
-    // Every one of the five leading ints, each way it can be unreadable.
-    struct leadingToken {
-        char const* name;
-        char const* token;
-        char const* problem;  // after the field's name
-    };
-    leadingToken const tokens[] = {
-        {"Word", "many", " must be an integer, found \"many\""},
-        {"Nan", "nan", " must be an integer, found \"nan\""},
-        {"Inf", "inf", " must be an integer, found \"inf\""},
-        {"Fraction", "2.5", " must be an integer, found \"2.5\""},
-        {"Exponent", "1e39", " must be an integer, found \"1e39\""},
-        {"TooLargeForInt", "2147483648", " is out of range for an integer"},
-        {"TooNegativeForInt", "-2147483649", " is out of range for an integer"},
-        {"FarTooLargeForInt", "99999999999999999999999", " is out of range for an integer"},
-    };
-    for (std::size_t i = 0; i < 5; ++i) {
-        for (leadingToken const& t : tokens) {
-            // The last of the five reads "2" of "2.5" and "1" of "1e39"; the
-            // rest goes to the records (below).
-            bool const splits = std::string(t.token).find_first_of(".e") != std::string::npos;
-            if (i == 4 && splits) {
-                continue;
-            }
-            cases.push_back({std::string(t.name) + "AsNumber" + std::to_string(i), leadingWith(i, t.token),
-                             std::string("scene.txt: ") + leadingNames[i] + t.problem + "\n"});
-        }
-    }
-    // Hexadecimal reads as 0 and leaves "x..." for the next int; the last of
-    // the five then reads 0 lights, so that case renders (below).
-    for (std::size_t i = 0; i < 4; ++i) {
-        cases.push_back({"HexAsNumber" + std::to_string(i), leadingWith(i, "0x10"),
-                         std::string("scene.txt: ") + leadingNames[i] + " must be an integer, found \"0x10\"\n"});
-    }
-    return cases;
+refusal const refusals[] = {
+    {"FileEndsAmongTheFive", "4 3 2 2"},
+    {"WordAmongTheFive", "320 240 two 1 1\n"},
+    {"NegativeCount", "4 3 -1 2 1\n"},
+    {"WidthAboveTheHeader", "65536 3 0 0 0\n"},
+    // 40 GiB and 120 GiB of records: more than a quarter of any machine
+    // this runs on, refused before anything is allocated.
+    {"SpheresBeyondTheMemory", "4 3 1 2147483647 0\n1 1 1 0\n1 1 0 1 0\n"},
+    {"EverythingBeyondTheMemory", "4 3 2147483647 2147483647 2147483647\n"},
+    {"MaterialIndexOutOfRange", join(replaced(22, "2"))},
+};
+
+// What the program must print for the scene: the reader's report, after
+// the file name.
+std::string expectedLine(tempDir const& dir) {
+    std::string name = dir.file("scene.txt");
+    scene s;
+    std::string problem;
+    EXPECT_TRUE(init(name.data(), s, problem));
+    EXPECT_NE(problem, "");
+    EXPECT_EQ(problem.find('\n'), std::string::npos) << problem;
+    return "scene.txt: " + problem + "\n";
 }
 
 class Refusal : public testing::TestWithParam<refusal> {};
 
-TEST_P(Refusal, OneLineAndNoImageTouched) { expectRefusal(GetParam()); }
+TEST_P(Refusal, OneLineAndNoImageTouched) {
+    for (bool withEarlier : {false, true}) {
+        SCOPED_TRACE(withEarlier ? "with an earlier test.tga" : "without test.tga");
+        tempDir dir;
+        writeFile(dir.file("scene.txt"), GetParam().scene);
+        if (withEarlier) {
+            writeFile(dir.file("test.tga"), earlier);
+        }
+        runResult const r = runProgram(dir.path);
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("scene.txt: ", 0), 0u) << r.err;
+        EXPECT_EQ(r.err, expectedLine(dir));
+        if (withEarlier) {
+            EXPECT_EQ(readFile(dir.file("test.tga")), earlier);
+        } else {
+            EXPECT_FALSE(exists(dir.file("test.tga")));
+        }
+    }
+}
 
-INSTANTIATE_TEST_SUITE_P(Scenes, Refusal, testing::ValuesIn(refusals()),
-                         [](auto const& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Scenes, Refusal, testing::ValuesIn(refusals),
+                         [](auto const& info) { return std::string(info.param.name); });
 
 // The last of the five ints stops at its digits too, and what follows is
 // the first record field, which can't be read: every record stays zero.
@@ -287,7 +261,7 @@ TEST(LastLeadingInt, LeavesTheRestToTheRecords) {
             expected[i] = "0";
         }
         expected.resize(expected.size() - 6 * static_cast<std::size_t>(1 - lights));
-        expectSameImage(leadingWith(4, token), join(expected));
+        expectSameImage(join(replaced(4, token)), join(expected));
     }
 }
 
@@ -341,6 +315,15 @@ void PrintTo(fileCase const& c, std::ostream* os) { *os << c.name; }
 
 std::string const smallScene = join(referenceNumbers);
 
+// 200 x 200: 120018 bytes, more than one chunk of the writer, so a full disk
+// shows in a chunk written before the close.
+std::string const largerThanAChunk = [] {
+    std::vector<std::string> numbers = referenceNumbers;
+    numbers[0] = "200";
+    numbers[1] = "200";
+    return join(numbers);
+}();
+
 fileCase const fileCases[] = {
     {"SceneMissing", [](tempDir const& d) { writeFile(d.file("test.tga"), earlier); }, false, 255, "", fileCase::keeps},
     {"SceneMissingNoImage", [](tempDir const&) {}, false, 255, "", fileCase::absent},
@@ -374,6 +357,12 @@ fileCase const fileCases[] = {
     {"ImageOnAFullDisk",
      [](tempDir const& d) {
          writeFile(d.file("scene.txt"), smallScene);
+         ASSERT_EQ(symlink("/dev/full", d.file("test.tga").c_str()), 0);
+     },
+     false, 255, "test.tga: cannot write the image: No space left on device\n", fileCase::written},
+    {"LargeImageOnAFullDisk",
+     [](tempDir const& d) {
+         writeFile(d.file("scene.txt"), largerThanAChunk);
          ASSERT_EQ(symlink("/dev/full", d.file("test.tga").c_str()), 0);
      },
      false, 255, "test.tga: cannot write the image: No space left on device\n", fileCase::written},

@@ -1,11 +1,9 @@
 // The real program, run as a user would: in a fresh directory, no arguments.
+// Refusals and the file system around the program are in bad_input_test.cpp.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 
-#include "refusal.h"
 #include "run_program.h"
 
 namespace {
@@ -80,90 +78,11 @@ TEST(Program, ExampleSceneHeaderAndSize) {
     EXPECT_EQ(image.substr(0, 18), header(320, 240));
 }
 
-TEST(Program, ExamplesRenderTheSameAsTheLiteralScan) {
-    for (char const* example : {"first", "showcase"}) {
-        std::string const text = readFile(std::string(EXAMPLES_DIR) + "/" + example + "/scene.txt");
-        ASSERT_FALSE(text.empty()) << example;
-        tempDir indexed;
-        tempDir literal;
-        writeFile(indexed.file("scene.txt"), text);
-        writeFile(literal.file("scene.txt"), text);
-        ASSERT_EQ(runProgram(indexed.path).status, 0) << example;
-        ASSERT_EQ(runProgram(literal.path, {}, RAYTRACE_LITERAL_BINARY).status, 0) << example;
-        EXPECT_TRUE(readFile(indexed.file("test.tga")) == readFile(literal.file("test.tga"))) << example;
-    }
-}
-
 TEST(Program, ZeroSizeGivesTheHeaderAlone) {
     tempDir dir;
     writeFile(dir.file("scene.txt"), "0 480 0 0 0");
     ASSERT_EQ(runProgram(dir.path).status, 0);
     EXPECT_EQ(readFile(dir.file("test.tga")), header(0, 480));
 }
-
-TEST(Program, MissingSceneFileLeavesEverythingAlone) {
-    tempDir dir;
-    runResult r = runProgram(dir.path);
-    EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.out + r.err, "");
-    EXPECT_FALSE(exists(dir.file("test.tga")));
-
-    writeFile(dir.file("test.tga"), earlier);
-    r = runProgram(dir.path);
-    EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(readFile(dir.file("test.tga")), earlier);
-}
-
-TEST(Program, ImageThatCannotBeOpenedIsStatus255) {
-    tempDir dir;
-    writeFile(dir.file("scene.txt"), onePixelScene);
-    ASSERT_EQ(mkdir(dir.file("test.tga").c_str(), 0755), 0);
-    runResult const r = runProgram(dir.path);
-    EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.out + r.err, "");
-}
-
-TEST(Program, FullDiskIsReported) {
-    tempDir dir;
-    writeFile(dir.file("scene.txt"), onePixelScene);
-    ASSERT_EQ(symlink("/dev/full", dir.file("test.tga").c_str()), 0);
-    runResult const r = runProgram(dir.path);
-    EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "test.tga: cannot write the image: No space left on device\n");
-}
-
-refusal const refusals[] = {
-    {"EmptyFile", "",
-     "scene.txt: the file ends before the image width; it must start with five integers: width, height and the "
-     "numbers of materials, spheres and lights\n",
-     false},
-    {"FewerThanFive", "320 240 1\n",
-     "scene.txt: the file ends before the number of spheres; it must start with five integers: width, height and "
-     "the numbers of materials, spheres and lights\n",
-     false},
-    {"WordAmongTheFive", "320 240 two 1 1\n", "scene.txt: the number of materials must be an integer, found \"two\"\n",
-     false},
-    {"NegativeCount", "320 240 1 -1 0\n", "scene.txt: the number of spheres is -1; it must be zero or more\n", false},
-    {"CountTooLargeForMemory", "320 240 1 2147483647 0\n1 1 1 0\n",
-     "scene.txt: cannot hold 1 materials, 2147483647 spheres and 0 lights: they need 40.0 GiB of memory, more than "
-     "the ",
-     true},
-    {"MaterialIndexOutOfRange", "8 8 2 4 0\n0 0 0 0\n0 0 0 0\n0 0 0 1 0\n0 0 0 1 1\n0 0 0 1 1\n0 0 0 1 5\n",
-     "scene.txt: sphere 3 uses material 5, but the scene defines 2 materials\n", false},
-    {"NegativeMaterialIndex", "8 8 1 1 0\n0 0 0 0\n0 0 0 1 -1\n",
-     "scene.txt: sphere 0 uses material -1, but the scene defines 1 material\n", false},
-    {"SpheresWithoutMaterials", "8 8 0 2 0\n1 1 1 1 0\n",
-     "scene.txt: sphere 0 uses material 0, but the scene defines no materials\n", false},
-    {"WidthTooLarge", "65536 1 0 0 0\n", "scene.txt: the image width 65536 is outside 0..65535\n", false},
-    {"NegativeHeight", "1 -1 0 0 0\n", "scene.txt: the image height -1 is outside 0..65535\n", false},
-};
-
-class Refusal : public testing::TestWithParam<refusal> {};
-
-TEST_P(Refusal, OneLineOnStderrAndNoImageTouched) { expectRefusal(GetParam()); }
-
-INSTANTIATE_TEST_SUITE_P(Scenes, Refusal, testing::ValuesIn(refusals),
-                         [](auto const& info) { return std::string(info.param.name); });
 
 }  // namespace

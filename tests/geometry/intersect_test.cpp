@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <ostream>
+#include <string>
 
 namespace {
 
@@ -29,23 +30,36 @@ constexpr vecteur ahead{0.0f, 0.0f, 1.0f};
 // Every expected distance is the exact single-precision result of the
 // rounding steps, worked out by hand.
 hitCase const cases[] = {
-    {"near root", camera, ahead, {0, 0, 0}, 100.0f, 20000.0f, true, 9900.0f},
-    {"root equal to t is no hit", camera, ahead, {0, 0, 0}, 100.0f, 9900.0f, false, 9900.0f},
-    {"negative radius acts as its size", camera, ahead, {0, 0, 0}, -100.0f, 20000.0f, true, 9900.0f},
-    {"near root exactly 20000", camera, ahead, {0, 0, 10100}, 100.0f, 20000.0f, false, 20000.0f},
-    {"grazing ray, D = 0", camera, ahead, {100, 0, 0}, 100.0f, 20000.0f, true, 10000.0f},
-    {"D = -104 misses", camera, ahead, {100.5f, 0, 0}, 100.0f, 20000.0f, false, 20000.0f},
+    {"NearRoot", camera, ahead, {0, 0, 0}, 100.0f, 20000.0f, true, 9900.0f},
+    {"RootEqualToTIsNoHit", camera, ahead, {0, 0, 0}, 100.0f, 9900.0f, false, 9900.0f},
+    {"NegativeRadiusActsAsItsSize", camera, ahead, {0, 0, 0}, -100.0f, 20000.0f, true, 9900.0f},
+    {"NearRootExactly20000", camera, ahead, {0, 0, 10100}, 100.0f, 20000.0f, false, 20000.0f},
+    {"GrazingRayDiscriminantZero", camera, ahead, {100, 0, 0}, 100.0f, 20000.0f, true, 10000.0f},
+    {"DiscriminantMinus104Misses", camera, ahead, {100.5f, 0, 0}, 100.0f, 20000.0f, false, 20000.0f},
     // B*B - d.d first, then + r*r: 14, not the 16 another grouping gives.
-    {"discriminant grouping", camera, ahead, {99.9f, 0, 0}, 99.99f, 20000.0f, true, 9996.2587890625f},
-    {"from the centre, far root", {0, 0, 0}, ahead, {0, 0, 0}, 100.0f, 20000.0f, true, 100.0f},
-    {"near root within the margin", {0, 0, -0.05f}, ahead, {0, 0, 100}, 100.0f, 20000.0f, true, 200.0500030517578125f},
-    {"on the surface, pointing away", {0, 0, -100}, {0, 0, -1}, {0, 0, 0}, 100.0f, 20000.0f, false, 20000.0f},
-    {"sphere behind the start", camera, ahead, {0, 0, -20000}, 100.0f, 20000.0f, false, 20000.0f},
+    {"DiscriminantGrouping", camera, ahead, {99.9f, 0, 0}, 99.99f, 20000.0f, true, 9996.2587890625f},
+    {"FromTheCentreFarRoot", {0, 0, 0}, ahead, {0, 0, 0}, 100.0f, 20000.0f, true, 100.0f},
+    {"NearRootWithinTheMargin", {0, 0, -0.05f}, ahead, {0, 0, 100}, 100.0f, 20000.0f, true, 200.0500030517578125f},
+    // The view ray of pixel (5, 5): d = (0, 0, 103/1024) exactly, so B = 103/1024
+    // and B*B - d.d = 0. r = 78643 * 2^-27; r*r rounds to 6184721408 * 2^-54,
+    // whose square root rounds back to r. The roots 103/1024 -+ r are exact:
+    // 13421773 * 2^-27, the margin itself, which must not count, and
+    // 13579059 * 2^-27, which does.
+    {"NearRootExactlyAtTheMargin",
+     {5, 5, -10000},
+     ahead,
+     {5, 5, -9999.8994140625f},
+     0.000585936009883880615234375f,
+     20000.0f,
+     true,
+     0.101171873509883880615234375f},
+    {"OnTheSurfacePointingAway", {0, 0, -100}, {0, 0, -1}, {0, 0, 0}, 100.0f, 20000.0f, false, 20000.0f},
+    {"SphereBehindTheStart", camera, ahead, {0, 0, -20000}, 100.0f, 20000.0f, false, 20000.0f},
     // d.d = 1e8 + 1 rounds to 1e8: the radius-0 sphere is hit.
-    {"radius 0, d.d rounds to B*B", {1, 0, -10000}, ahead, {0, 0, 0}, 0.0f, 20000.0f, true, 10000.0f},
-    {"radius 0, d.d rounds up, D = -8", {2, 1, -10000}, ahead, {0, 0, 0}, 0.0f, 20000.0f, false, 20000.0f},
-    {"NaN radius", camera, ahead, {0, 0, 0}, nan, 20000.0f, false, 20000.0f},
-    {"NaN t accepts nothing", camera, ahead, {0, 0, 0}, 100.0f, nan, false, nan},
+    {"RadiusZeroSquaredDistanceRoundsToBB", {1, 0, -10000}, ahead, {0, 0, 0}, 0.0f, 20000.0f, true, 10000.0f},
+    {"RadiusZeroSquaredDistanceRoundsUp", {2, 1, -10000}, ahead, {0, 0, 0}, 0.0f, 20000.0f, false, 20000.0f},
+    {"NanRadius", camera, ahead, {0, 0, 0}, nan, 20000.0f, false, 20000.0f},
+    {"NanTAcceptsNothing", camera, ahead, {0, 0, 0}, 100.0f, nan, false, nan},
 };
 
 std::uint32_t bits(float f) {
@@ -53,6 +67,8 @@ std::uint32_t bits(float f) {
     std::memcpy(&u, &f, sizeof u);
     return u;
 }
+
+void PrintTo(hitCase const& c, std::ostream* os) { *os << c.name; }
 
 class HitSphere : public testing::TestWithParam<hitCase> {};
 
@@ -66,15 +82,8 @@ TEST_P(HitSphere, AcceptsExactlyTheRootsInTheOpenWindow) {
     EXPECT_EQ(bits(t), bits(c.tOut)) << "t = " << t;
 }
 
-INSTANTIATE_TEST_SUITE_P(EdgeCases, HitSphere, testing::ValuesIn(cases), [](auto const& info) {
-    std::string name = info.param.name;
-    for (char& ch : name) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) {
-            ch = '_';
-        }
-    }
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(EdgeCases, HitSphere, testing::ValuesIn(cases),
+                         [](auto const& info) { return std::string(info.param.name); });
 
 TEST(HitSphere, MissLeavesTUnchangedWhateverItHeld) {
     ray const r{camera, ahead};

@@ -7,7 +7,11 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <vector>
+
+#include "render/tga.h"
+#include "render/tracer.h"
 
 namespace {
 
@@ -34,6 +38,61 @@ scene onePixel() {
     s.spheres = {{{1.0f, 0.0f, -9990.0f}, 0.5f, 0}};
     s.lights = {{{1.0f, 0.0f, -10054.5f}, 1.0f, 1.0f, 1.0f}};
     return s;
+}
+
+// 240 x 200: 144018 bytes, three chunks of the writer, the last one far
+// larger than a stream buffer keeps back for the close. A mirror sphere
+// reflects a lit one; the corners are black.
+scene acrossChunks() {
+    scene s;
+    s.width = 240;
+    s.height = 200;
+    s.materials = {{1.0f, 0.5f, 0.25f, 0.5f}, {0.2f, 0.9f, 0.4f, 0.0f}};
+    s.spheres = {{{80.0f, 100.0f, 0.0f}, 60.0f, 0}, {{180.0f, 100.0f, -20.0f}, 40.0f, 1}};
+    s.lights = {{{0.0f, 200.0f, -200.0f}, 1.0f, 1.0f, 1.0f}, {{240.0f, 0.0f, -100.0f}, 0.5f, 0.5f, 0.5f}};
+    return s;
+}
+
+// The file draw must write, from the definitions: the header, then for every
+// pixel, bottom row first, the bytes of tracePixel's blue, green and red.
+std::vector<int> expectedImage(scene const& s) {
+    std::vector<int> bytes = {
+        0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, s.width & 0xFF, s.width >> 8, s.height & 0xFF, s.height >> 8, 24, 0};
+    for (int y = 0; y < s.height; ++y) {
+        for (int x = 0; x < s.width; ++x) {
+            float red = 0.0f;
+            float green = 0.0f;
+            float blue = 0.0f;
+            tracePixel(s, x, y, red, green, blue);
+            bytes.push_back(channelByte(blue));
+            bytes.push_back(channelByte(green));
+            bytes.push_back(channelByte(red));
+        }
+    }
+    return bytes;
+}
+
+TEST(AcrossChunks, SceneHasLitReflectedAndBlackPixels) {
+    scene const s = acrossChunks();
+    scene matte = s;
+    matte.materials[0].reflection = 0.0f;
+    std::vector<int> const image = expectedImage(s);
+    std::vector<int> const unreflected = expectedImage(matte);
+    ASSERT_GT(image.size(), 2u * 65536u);
+    int black = 0;
+    int lit = 0;
+    int reflected = 0;
+    for (std::size_t i = 18; i < image.size(); i += 3) {
+        bool const isBlack = image[i] == 0 && image[i + 1] == 0 && image[i + 2] == 0;
+        black += isBlack ? 1 : 0;
+        lit += isBlack ? 0 : 1;
+        bool const differs =
+            image[i] != unreflected[i] || image[i + 1] != unreflected[i + 1] || image[i + 2] != unreflected[i + 2];
+        reflected += differs ? 1 : 0;
+    }
+    EXPECT_GT(black, 1000);
+    EXPECT_GT(lit, 1000);
+    EXPECT_GT(reflected, 100);
 }
 
 using drawFunction = bool (*)(char*, scene&, std::string&);
@@ -63,6 +122,20 @@ TEST_P(Draw, BottomRowFirstLeftToRightBlueGreenRed) {
     EXPECT_EQ(bytesOf(name), expected);
 }
 
+TEST_P(Draw, ImageAcrossChunksIsTheTracedPixelsInOrder) {
+    scene s = acrossChunks();
+    std::string problem;
+    ASSERT_TRUE(GetParam()(name.data(), s, problem));
+    EXPECT_EQ(problem, "");
+    std::vector<int> const written = bytesOf(name);
+    std::vector<int> const expected = expectedImage(s);
+    ASSERT_EQ(written.size(), expected.size());
+    // The first differing byte, rather than a dump of 144018.
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(written[i], expected[i]) << "byte " << i;
+    }
+}
+
 TEST_P(Draw, EmptySceneAndZeroSizes) {
     scene s;
     s.width = 2;
@@ -86,14 +159,20 @@ TEST_P(Draw, OpenFailureIsSilentWriteFailureIsExplained) {
     EXPECT_FALSE(GetParam()(missing, s, problem));
     EXPECT_EQ(problem, "");
 
+    // The small image fails only when the stream is closed; the large one in
+    // a chunk written long before.
     char full[] = "/dev/full";
-    EXPECT_FALSE(GetParam()(full, s, problem));
-    EXPECT_EQ(problem, "cannot write the image: No space left on device");
+    for (scene image : {onePixel(), acrossChunks()}) {
+        SCOPED_TRACE(std::to_string(image.width) + " x " + std::to_string(image.height));
+        problem.clear();
+        EXPECT_FALSE(GetParam()(full, image, problem));
+        EXPECT_EQ(problem, "cannot write the image: No space left on device");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothTracers, Draw, testing::Values(draw, drawIndexed),
                          [](testing::TestParamInfo<drawFunction> const& info) {
-                             return info.param == draw ? "Literal" : "Indexed";
+                             return std::string(info.param == draw ? "Literal" : "Indexed");
                          });
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "scene/checks.h"
 #include "scene/readers.h"
@@ -128,40 +130,121 @@ TEST(ReadScene, OutOfRangeFloatStoresTheExtremeAndStops) {
     expectLight(s.lights[0], 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
 }
 
+// Every refusal, worded as the user reads it after "scene.txt: ". The
+// program prints exactly this line; the end-to-end tests check that for a few
+// of these rows.
 struct refusal {
-    char const* text;
-    char const* problem;
+    std::string text;
+    std::string problem;
 };
 
-refusal const refusals[] = {
-    {"",
-     "the file ends before the image width; it must start with five integers: width, height and the numbers "
-     "of materials, spheres and lights"},
-    {"  \n\t ",
-     "the file ends before the image width; it must start with five integers: width, height and the "
-     "numbers of materials, spheres and lights"},
-    {"320 240 1 1",
-     "the file ends before the number of lights; it must start with five integers: width, height "
-     "and the numbers of materials, spheres and lights"},
-    {"320 abc 1 1 1", "the image height must be an integer, found \"abc\""},
-    {"320 240 1.5 1 1", "the number of materials must be an integer, found \"1.5\""},
-    {"320 240 1 1e3 1", "the number of spheres must be an integer, found \"1e3\""},
-    {"99999999999 240 0 0 0", "the image width is out of range for an integer"},
-    {"320 240 0 0 -99999999999", "the number of lights is out of range for an integer"},
-    {"65536 240 0 0 0", "the image width 65536 is outside 0..65535"},
-    {"320 -1 0 0 0", "the image height -1 is outside 0..65535"},
-    {"320 240 -1 0 0", "the number of materials is -1; it must be zero or more"},
-    {"320 240 0 -3 0", "the number of spheres is -3; it must be zero or more"},
-    {"320 240 0 0 -2147483648", "the number of lights is -2147483648; it must be zero or more"},
-    {"320 240 2 4 0  0 0 0 0 0 0 0 0  0 0 0 1 1  0 0 0 1 0  0 0 0 1 -1  0 0 0 1 5",
-     "sphere 2 uses material -1, but the scene defines 2 materials"},
-    {"320 240 1 2 0  0 0 0 0  0 0 0 1 0  0 0 0 1 1", "sphere 1 uses material 1, but the scene defines 1 material"},
-    // Zero-filled spheres name material 0, which a scene without materials lacks.
-    {"320 240 0 1 0", "sphere 0 uses material 0, but the scene defines no materials"},
-};
+// A valid 4 x 3 scene, two materials, two spheres and a light, with one of
+// its five leading ints replaced by `token`.
+std::string leadingWith(std::size_t index, std::string const& token) {
+    std::string numbers[] = {"4", "3", "2", "2", "1"};
+    numbers[index] = token;
+    std::string text;
+    for (std::string const& n : numbers) {
+        text += n + "\n";
+    }
+    return text + "1 0.5 0.25 0.5\n0.5 1 0.75 0\n1 1 -9990 1.5 0\n3 1 -9980 1 1\n2 1.5 -10060 1 0.8 0.6\n";
+}
+
+// The same scene with the material index of sphere 0 or 1 replaced.
+std::string materialIndexWith(int sphereIndex, std::string const& token) {
+    return "4 3 2 2 1\n1 0.5 0.25 0.5\n0.5 1 0.75 0\n1 1 -9990 1.5 " + (sphereIndex == 0 ? token : "0") +
+           "\n3 1 -9980 1 " + (sphereIndex == 1 ? token : "1") + "\n2 1.5 -10060 1 0.8 0.6\n";
+}
+
+std::vector<refusal> refusals() {
+    std::string const ends =
+        "; it must start with five integers: width, height and the numbers of materials, spheres and lights";
+    std::vector<refusal> rows = {
+        {"", "the file ends before the image width" + ends},
+        {"  \n\t ", "the file ends before the image width" + ends},
+        {" \r\n\t\r\n", "the file ends before the image width" + ends},
+        {"320 240 1\n", "the file ends before the number of spheres" + ends},
+        {"320 240 1 1", "the file ends before the number of lights" + ends},
+        {"4 3 2 2", "the file ends before the number of lights" + ends},
+        {"320 abc 1 1 1", "the image height must be an integer, found \"abc\""},
+        {"320 240 two 1 1\n", "the number of materials must be an integer, found \"two\""},
+        {"320 240 1.5 1 1", "the number of materials must be an integer, found \"1.5\""},
+        {"320 240 1 1e3 1", "the number of spheres must be an integer, found \"1e3\""},
+        {"99999999999 240 0 0 0", "the image width is out of range for an integer"},
+        {"320 240 0 0 -99999999999", "the number of lights is out of range for an integer"},
+        {"65536 240 0 0 0", "the image width 65536 is outside 0..65535"},
+        {"65536 1 0 0 0\n", "the image width 65536 is outside 0..65535"},
+        {leadingWith(0, "65536"), "the image width 65536 is outside 0..65535"},
+        {"320 -1 0 0 0", "the image height -1 is outside 0..65535"},
+        {"1 -1 0 0 0\n", "the image height -1 is outside 0..65535"},
+        {leadingWith(1, "-3"), "the image height -3 is outside 0..65535"},
+        {"320 240 -1 0 0", "the number of materials is -1; it must be zero or more"},
+        {leadingWith(2, "-1"), "the number of materials is -1; it must be zero or more"},
+        {"320 240 1 -1 0\n", "the number of spheres is -1; it must be zero or more"},
+        {"320 240 0 -3 0", "the number of spheres is -3; it must be zero or more"},
+        {"320 240 0 0 -2147483648", "the number of lights is -2147483648; it must be zero or more"},
+        {leadingWith(4, "-2147483648"), "the number of lights is -2147483648; it must be zero or more"},
+        // 2^31 - 1 records of 20, 16 and 24 bytes: 40, 32 and 48 GiB.
+        {"4 3 1 2147483647 0\n",
+         "cannot hold 1 materials, 2147483647 spheres and 0 lights: they need 40.0 GiB of memory, more than the 1.0 "
+         "GiB allowed"},
+        {"320 240 1 2147483647 0\n1 1 1 0\n",
+         "cannot hold 1 materials, 2147483647 spheres and 0 lights: they need 40.0 GiB of memory, more than the 1.0 "
+         "GiB allowed"},
+        {"4 3 1 2147483647 0\n1 1 1 0\n" + std::string(200, ' ') + "1 1 0 1 0\n1 2 0 1 0\n",
+         "cannot hold 1 materials, 2147483647 spheres and 0 lights: they need 40.0 GiB of memory, more than the 1.0 "
+         "GiB allowed"},
+        {"4 3 2147483647 2147483647 2147483647\n1 1 1 0\n",
+         "cannot hold 2147483647 materials, 2147483647 spheres and 2147483647 lights: they need 120.0 GiB of "
+         "memory, more than the 1.0 GiB allowed"},
+        {"320 240 2 4 0  0 0 0 0 0 0 0 0  0 0 0 1 1  0 0 0 1 0  0 0 0 1 -1  0 0 0 1 5",
+         "sphere 2 uses material -1, but the scene defines 2 materials"},
+        {"8 8 2 4 0\n0 0 0 0\n0 0 0 0\n0 0 0 1 0\n0 0 0 1 1\n0 0 0 1 1\n0 0 0 1 5\n",
+         "sphere 3 uses material 5, but the scene defines 2 materials"},
+        {"8 8 1 1 0\n0 0 0 0\n0 0 0 1 -1\n", "sphere 0 uses material -1, but the scene defines 1 material"},
+        {"320 240 1 2 0  0 0 0 0  0 0 0 1 0  0 0 0 1 1", "sphere 1 uses material 1, but the scene defines 1 material"},
+        // Zero-filled spheres name material 0, which a scene without materials lacks.
+        {"320 240 0 1 0", "sphere 0 uses material 0, but the scene defines no materials"},
+        {"8 8 0 2 0\n1 1 1 1 0\n", "sphere 0 uses material 0, but the scene defines no materials"},
+        // An index too large or too small for an int holds the int's extreme;
+        // one with a fraction reads as far as its digits go.
+        {materialIndexWith(0, "2147483648"), "sphere 0 uses material 2147483647, but the scene defines 2 materials"},
+        {materialIndexWith(1, "-99999999999"), "sphere 1 uses material -2147483648, but the scene defines 2 materials"},
+        {materialIndexWith(1, "2.5"), "sphere 1 uses material 2, but the scene defines 2 materials"},
+    };
+    // Every one of the five leading ints, each way it can be unreadable.
+    char const* const names[] = {"the image width", "the image height", "the number of materials",
+                                 "the number of spheres", "the number of lights"};
+    std::pair<char const*, char const*> const tokens[] = {
+        {"many", " must be an integer, found \"many\""},
+        {"nan", " must be an integer, found \"nan\""},
+        {"inf", " must be an integer, found \"inf\""},
+        {"2.5", " must be an integer, found \"2.5\""},
+        {"1e39", " must be an integer, found \"1e39\""},
+        {"2147483648", " is out of range for an integer"},
+        {"-2147483649", " is out of range for an integer"},
+        {"99999999999999999999999", " is out of range for an integer"},
+    };
+    for (std::size_t i = 0; i < 5; ++i) {
+        for (auto const& [token, problem] : tokens) {
+            // The last of the five reads "2" of "2.5" and "1" of "1e39" and
+            // leaves the rest to the records: that scene renders.
+            if (i == 4 && std::string(token).find_first_of(".e") != std::string::npos) {
+                continue;
+            }
+            rows.push_back({leadingWith(i, token), names[i] + std::string(problem)});
+        }
+    }
+    // Hexadecimal reads as 0 and leaves "x..." for the next int; as the last
+    // of the five it reads 0 lights, and that scene renders.
+    for (std::size_t i = 0; i < 4; ++i) {
+        rows.push_back({leadingWith(i, "0x10"), names[i] + std::string(" must be an integer, found \"0x10\"")});
+    }
+    return rows;
+}
 
 TEST(ReadScene, RefusesWhatCannotBeRendered) {
-    for (refusal const& r : refusals) {
+    for (refusal const& r : refusals()) {
         scene s;
         EXPECT_EQ(read(r.text, s), r.problem) << '"' << r.text << '"';
     }
