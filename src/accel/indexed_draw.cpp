@@ -31,12 +31,16 @@ bool drawIndexed(char* fileName, scene& s, std::string& problem) {
     indexedTracer tracer{s, tree, lists, rows, {}};
     try {
         tree = buildTree(s);
-        startTracer(tracer);
     } catch (std::bad_alloc const&) {
         tree = {};
+        return draw(fileName, s, problem);
+    }
+    try {
+        startTracer(tracer);
+    } catch (std::bad_alloc const&) {
         rows = {};
         tracer.open = {};
-        return draw(fileName, s, problem);
+        tracer.spans = false;
     }
     // Without room for the lists every ray takes the tree.
     lists = makeLists(s, tree);

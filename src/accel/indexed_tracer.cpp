@@ -14,12 +14,18 @@ void startTracer(indexedTracer& tracer) {
 }
 
 void startRow(indexedTracer& tracer, int y) {
+    if (!tracer.spans) {
+        return;
+    }
     collectRow(tracer.rows, y, tracer.width);
     tracer.open.clear();
     tracer.next = 0;
 }
 
 int blackUntil(indexedTracer& tracer, int x) {
+    if (!tracer.spans) {
+        return x;
+    }
     std::vector<span> const& spans = tracer.rows.spans;
     while (tracer.next < spans.size() && spans[tracer.next].first <= x) {
         tracer.open.push_back(spans[tracer.next++]);
@@ -38,11 +44,15 @@ void trace(indexedTracer& tracer, int x, int y, float& red, float& green, float&
     ray const view = viewRay(x, y);
     float t = farLimit;
     int nearest = -1;
-    for (span const& c : tracer.open) {
-        consider(s.spheres[c.sphere], c.sphere, view, t, nearest);
-    }
-    for (unsigned i : tracer.tree.always) {
-        consider(s.spheres[i], i, view, t, nearest);
+    if (tracer.spans) {
+        for (span const& c : tracer.open) {
+            consider(s.spheres[c.sphere], c.sphere, view, t, nearest);
+        }
+        for (unsigned i : tracer.tree.always) {
+            consider(s.spheres[i], i, view, t, nearest);
+        }
+    } else {
+        nearest = nearestHit(tracer.tree, s, view, t, nearest);
     }
     tracePasses(
         s, view, nearest, t,

@@ -20,6 +20,7 @@ struct indexedTracer {
     std::vector<span> open;  // the spans that hold the current column
     std::size_t next = 0;    // the first span of the row not yet open
     int width = 0;
+    bool spans = true;  // false when there was no room for them: view rays take the tree
 };
 
 // Sizes what a row uses, so that no row allocates.

@@ -270,21 +270,24 @@ sphereTree buildTree(scene const& s) {
         w.count[0] = b.nodes[0].count;
         tree.nodes.push_back(w);
     } else {
-        tree.nodes.reserve(b.nodes.size() / 2 + 1);
         tree.nodes.push_back({});
         collapse(b.nodes, 0, 0, tree.nodes);
-    }
-    tree.leafIds = bounded;
-    tree.leafSpheres.reserve(count);
-    for (unsigned i : bounded) {
-        tree.leafSpheres.push_back(s.spheres[i]);
-        tree.largestRadius = std::max(tree.largestRadius, std::fabs(s.spheres[i].radius));
+        tree.nodes.shrink_to_fit();
     }
     double lo[3];
     double hi[3];
     for (int a = 0; a < 3; ++a) {
         lo[a] = b.nodes[0].lo[a];
         hi[a] = b.nodes[0].hi[a];
+    }
+    // The binary tree is done with: its room goes to the copies below.
+    b.nodes = {};
+    b.rightAreas = {};
+    tree.leafIds = bounded;
+    tree.leafSpheres.reserve(count);
+    for (unsigned i : bounded) {
+        tree.leafSpheres.push_back(s.spheres[i]);
+        tree.largestRadius = std::max(tree.largestRadius, std::fabs(s.spheres[i].radius));
     }
     std::copy(lo, lo + 3, tree.lo);
     std::copy(hi, hi + 3, tree.hi);

@@ -141,6 +141,11 @@ void compareImage(scene const& s, sphereTree const& tree, tally& out) {
     viewRows rows;
     indexedTracer tracer{s, tree, lists, rows, {}};
     startTracer(tracer);
+    // The same tracer without room for view spans: view rays take the tree.
+    viewRows noRows;
+    indexedTracer withoutSpans{s, tree, lists, noRows, {}};
+    withoutSpans.width = s.width;
+    withoutSpans.spans = false;
     // The scan's answers, each checked against the index's.
     auto const nearestOf = [&](ray const& r, float& t, unsigned from) {
         float const start = t;
@@ -176,8 +181,10 @@ void compareImage(scene const& s, sphereTree const& tree, tally& out) {
             if (blackUntil(tracer, x) == x) {
                 trace(tracer, x, y, have[0], have[1], have[2]);
             }
+            float treeOnly[3];
+            trace(withoutSpans, x, y, treeOnly[0], treeOnly[1], treeOnly[2]);
             ++out.rays;
-            if (std::memcmp(want, have, sizeof want) != 0) {
+            if (std::memcmp(want, have, sizeof want) != 0 || std::memcmp(want, treeOnly, sizeof want) != 0) {
                 note(out, "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") differs from tracePixel");
             }
         }
