@@ -37,21 +37,21 @@ else
 fi
 
 # Peak memory comes from GNU time: a child forked from python would count the
-# interpreter's own pages.
-if [[ ! -x /usr/bin/time ]]; then
-    if [[ $(id -u) == 0 ]] && command -v apt-get >/dev/null; then
-        apt-get install -y -qq time >/dev/null 2>&1 || { apt-get update -qq && apt-get install -y -qq time; } >/dev/null
-    else
-        echo "bench/run.sh: /usr/bin/time is missing: apt-get install time" >&2
-        exit 2
-    fi
-fi
-for tool in python3 cmp cmake; do
+# interpreter's own pages. The script installs nothing: it names what is
+# missing and stops.
+missing=() packages=()
+for need in /usr/bin/time:time python3:python3 cmp:diffutils cmake:cmake ninja:ninja-build; do
+    tool=${need%%:*}
     if ! command -v "$tool" >/dev/null; then
-        echo "bench/run.sh: $tool is missing" >&2
-        exit 2
+        missing+=("$tool")
+        packages+=("${need#*:}")
     fi
 done
+if ((${#missing[@]})); then
+    echo "bench/run.sh: missing: ${missing[*]}" >&2
+    echo "install with: apt-get install ${packages[*]}" >&2
+    exit 2
+fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/raytrace-bench.XXXXXX")
 if [[ ${BENCH_KEEP:-0} == 1 ]]; then
