@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,7 +27,7 @@ tempDir::~tempDir() {
     std::filesystem::remove_all(path, ignored);
 }
 
-runResult runCommand(std::string const& dir, std::vector<std::string> command, uid_t user) {
+runResult runCommand(std::string const& dir, std::vector<std::string> command, uid_t user, std::uint64_t addressSpace) {
     tempDir capture;  // the caller's own, so the program can't touch what it captures
     std::string const out = capture.file("out");
     std::string const err = capture.file("err");
@@ -47,6 +48,10 @@ runResult runCommand(std::string const& dir, std::vector<std::string> command, u
             _exit(127);
         }
         if (chdir(dir.c_str()) != 0) {
+            _exit(127);
+        }
+        rlimit const limit{addressSpace, addressSpace};
+        if (addressSpace != 0 && setrlimit(RLIMIT_AS, &limit) != 0) {
             _exit(127);
         }
         execvp(argv[0], argv.data());

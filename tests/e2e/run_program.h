@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,10 @@ struct runResult {
 constexpr uid_t keepUser = static_cast<uid_t>(-1);
 
 // Runs `command`, a program and its arguments, in `dir` with no standard
-// input, as `user` when one is given.
-runResult runCommand(std::string const& dir, std::vector<std::string> command, uid_t user = keepUser);
+// input, as `user` when one is given, and with its address space limited to
+// addressSpace bytes when that is not 0.
+runResult runCommand(std::string const& dir, std::vector<std::string> command, uid_t user = keepUser,
+                     std::uint64_t addressSpace = 0);
 
 // Runs `program` in `dir` with the given arguments and no standard input.
 runResult runProgram(std::string const& dir, std::vector<std::string> const& args = {},

@@ -1,0 +1,65 @@
+// The real program short of memory: whatever part of the index does not
+// fit, the render goes on without it and writes the same bytes.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include "run_program.h"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
+// 200000 small spheres, mirrors among them, over and around a 64 x 48
+// image: the tree and its lists take tens of megabytes, the scene itself
+// about four.
+std::string crowdedScene() {
+    std::ostringstream text;
+    text << "64 48\n2 200000 2\n0.9 0.4 0.3 0.5\n0.3 0.8 0.5 0\n";
+    std::uint32_t state = 12345;
+    auto next = [&state](int range) {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<int>((state >> 8) % static_cast<std::uint32_t>(range));
+    };
+    for (int i = 0; i < 200000; ++i) {
+        text << next(6400) / 10.0 - 288 << ' ' << next(4800) / 10.0 - 216 << ' ' << next(1000) / 10.0 - 50 << ' '
+             << 0.2 + next(13) / 10.0 << ' ' << i % 2 << '\n';
+    }
+    text << "10 60 -300 0.7 0.7 0.7\n50 40 -150 0.4 0.3 0.3\n";
+    return text.str();
+}
+
+TEST(ShortOfMemory, SameImageUnderEveryAddressSpaceLimit) {
+    if (sanitized || std::string(RAYTRACE_EMULATOR).size() > 0) {
+        GTEST_SKIP() << "a sanitizer or an emulator reserves address space of its own";
+    }
+    tempDir dir;
+    writeFile(dir.file("scene.txt"), crowdedScene());
+    runResult const free = runProgram(dir.path);
+    ASSERT_EQ(free.status, 0) << free.err;
+    std::string const expected = readFile(dir.file("test.tga"));
+    ASSERT_EQ(expected.size(), 18u + 3u * 64u * 48u);
+    // From room for everything down to room for little more than the tree.
+    for (std::uint64_t megabytes : {48, 36}) {
+        SCOPED_TRACE(std::to_string(megabytes) + " MiB of address space");
+        writeFile(dir.file("test.tga"), "");
+        runResult const r = runCommand(dir.path, {RAYTRACE_BINARY}, keepUser, megabytes << 20u);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(readFile(dir.file("test.tga")) == expected);
+    }
+}
+
+}  // namespace
