@@ -62,13 +62,17 @@ fi
 
 # The programs and the generator, Release, from this checkout.
 cd "$root"
-if ! { cmake --preset bench && cmake --build --preset bench --target raytrace raytrace_literal scenegen; } \
+if ! { cmake --preset bench && cmake --build --preset bench --target raytrace raytrace_literal scenegen &&
+    cmake --preset bench-unity && cmake --build --preset bench-unity --target raytrace_literal; } \
     >"$work/build.log" 2>&1; then
     cat "$work/build.log" >&2
     echo "bench/run.sh: the build failed" >&2
     exit 2
 fi
 literal=$root/build/bench/raytrace_literal
+# The literal program as one translation unit: how fast a plain single-file
+# build of the same code is, so the literal reference is not a slow one.
+unity=$root/build/bench-unity/raytrace_literal
 indexed=$root/build/bench/raytrace
 scenegen=$root/build/bench/bench/scenegen
 
@@ -105,6 +109,27 @@ measure() {
             count[$name/$program]=$n
         fi
     done <<<"$out"
+}
+
+# against_unity NAME: times the literal build against its one-file build on
+# the scene NAME, in turns, and keeps the time of the one-file build.
+against_unity() {
+    local name=$1 out s m r n
+    mkdir -p "$work/$name/unity"
+    cp "$work/$name/literal/scene.txt" "$work/$name/unity/scene.txt"
+    echo "  timing $name (literal against its one-file build)" >&2
+    out=$(python3 "$root/bench/alternate.py" "${runs[@]}" --timeout "$timeout" \
+        "$work/$name/literal" "$literal" "$work/$name/unity" "$unity") || exit 2
+    {
+        read -r s m r n
+        read -r s m r n
+    } <<<"$out"
+    status[$name/unity]=$s
+    mean[$name/unity]=$m
+    if [[ $s == ok ]] && ! cmp -s "$work/$name/literal/test.tga" "$work/$name/unity/test.tga"; then
+        differ=1
+        echo "bench/run.sh: $name: the one-file build wrote other bytes than the literal build" >&2
+    fi
 }
 
 # compare NAME: both images of the scene must be the same file.
@@ -177,10 +202,12 @@ compare example
 generate sparse20 sparse20
 measure sparse20 both
 compare sparse20
+against_unity sparse20
 
 generate dense2000 dense2000
 measure dense2000 both
 compare dense2000
+against_unity dense2000
 
 # The literal scan of the large density scene would take an hour or more, so
 # it traces only the bottom rows of that scene; the indexed program traces
@@ -219,9 +246,9 @@ rows_pixels=$((crop_rows * 3200))
 large_pixels=$((3200 * 2400))
 
 row scene literal indexed ratio goal result
-speed example 0.95 "no slower (>= 0.95x)" "example 320x240"
-speed sparse20 5 ">= 5x" "sparse20 1920x1080"
-speed dense2000 50 ">= 50x" "dense2000 640x480"
+speed example 2 ">= 2x" "example 320x240"
+speed sparse20 10 ">= 10x" "sparse20 1920x1080"
+speed dense2000 100 ">= 100x" "dense2000 640x480"
 speed density-small - "" "density 200 on 320x240"
 row "density 20000 on 3200x2400" "$(perpixel density-rows literal "$rows_pixels")*" \
     "$(perpixel density-large indexed "$large_pixels")" "" "" ""
@@ -233,13 +260,26 @@ if [[ ${status[density-rows/literal]} != ok ]]; then
 fi
 if [[ ${status[density-large/indexed]} == ok ]]; then
     growth=$(calc "%.2f" "(${mean[density-large/indexed]} / $large_pixels) / (${mean[density-small/indexed]} / $small_pixels)")
-    holds "$growth <= 2" && result=met || result="NOT MET"
+    holds "$growth <= 1.5" && result=met || result="NOT MET"
     growth=${growth}x
 else
     growth=">$(calc "%.1f" "($timeout / $large_pixels) / (${mean[density-small/indexed]} / $small_pixels)")x"
     result="NOT MET"
 fi
-row "density growth per pixel" "$literal_growth" "$growth" "" "indexed <= 2x" "$result"
+row "density growth per pixel" "$literal_growth" "$growth" "" "indexed <= 1.5x" "$result"
+
+# The literal build against its one-file build: at least 0.9 as fast.
+for name in sparse20 dense2000; do
+    if [[ ${status[$name/literal]} == ok && ${status[$name/unity]} == ok ]]; then
+        ratio=$(calc "%.2f" "${mean[$name/unity]} / ${mean[$name/literal]}")
+        holds "$ratio >= 0.9" && result=met || result="NOT MET"
+        row "literal vs one-file, $name" "$(seconds "$name" literal)" "$(seconds "$name" unity)" "${ratio}x" \
+            ">= 0.9x" "$result"
+    else
+        row "literal vs one-file, $name" "$(seconds "$name" literal)" "$(seconds "$name" unity)" "?" ">= 0.9x" \
+            "not measured"
+    fi
+done
 
 row "size 256x256 peak RSS" "${rss[size-256/literal]} KB" "${rss[size-256/indexed]} KB" "" "" ""
 row "size 4096x4096 peak RSS" "${rss[size-4096/literal]} KB" "${rss[size-4096/indexed]} KB" "" "" ""
@@ -257,7 +297,8 @@ for name in example sparse20 dense2000 density-small density-rows size-4096; do
 done
 echo "Times are wall-clock means of alternating runs (runs of each program:${runs_text%,})."
 echo "ratio = literal time / indexed time."
-echo "example: the goal is no slower than the literal scan; 0.95x leaves 5% for timing noise."
+echo "literal vs one-file: ratio = one-file time / literal time; in that row the one-file build's time"
+echo "  stands in the indexed column."
 echo "* density 20000 on 3200x2400: the literal scan is timed on the bottom $crop_rows rows of that scene"
 echo "  (the same spheres and lights); the whole image would take about 2400/$crop_rows times as long."
 echo "  The literal growth per pixel is expected near 100x: 100 times the spheres at the same density."

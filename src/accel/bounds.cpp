@@ -38,7 +38,6 @@
 
 namespace {
 
-constexpr double unitRoundoff = 1.0 / 16777216.0;  // 2^-24
 constexpr double sqrtUnitRoundoff = 1.0 / 4096.0;
 constexpr double headroom = 1.25;
 

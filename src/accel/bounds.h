@@ -7,6 +7,9 @@
 // precision, so it accepts rays that pass slightly outside the true sphere;
 // every bound here is wide enough to contain all of them (see bounds.cpp).
 
+// The unit roundoff of single precision, 2^-24.
+constexpr double unitRoundoff = 1.0 / 16777216.0;
+
 // The ranges the bounds below are derived for. Spheres outside the first two
 // are tested on every ray; rays outside the last two, and lights beyond
 // lightLimit, take the plain scan.

@@ -4,9 +4,10 @@
 #include <cfloat>
 #include <cmath>
 
+#include "accel/bounds.h"
+
 namespace {
 
-constexpr double unitRoundoff = 1.0 / 16777216.0;  // 2^-24
 // Covers the rounding of the pad's own few float operations.
 constexpr double padRounding = 1.0 + 1e-5;
 // Components smaller than this move a ray less than 1e-12 within any

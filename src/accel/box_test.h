@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "accel/lanes.h"
+#include "geometry/vector.h"
 
 // Four boxes side by side, so that one test covers all four: a node of the
 // sphere tree. A child is either another node or a leaf of spheres.
@@ -15,6 +16,9 @@ struct wideNode {
     std::uint32_t count[4];  // a leaf's number of spheres; 0 for a node
     std::uint32_t used;      // children 0 to used - 1 exist
 };
+
+// One coordinate of p, in double.
+inline double axisOf(point const& p, int axis) { return static_cast<double>(axis == 0 ? p.x : axis == 1 ? p.y : p.z); }
 
 // Enough for the deepest tree the build makes: at most three siblings wait
 // on the stack for each of at most 56 levels.

@@ -35,7 +35,6 @@ constexpr std::size_t pairLimit = std::size_t{1} << 23;
 // 32 MiB; lists beyond either take the tree.
 constexpr std::size_t listLimit = 64;
 constexpr std::size_t memberLimit = std::size_t{1} << 23;
-constexpr double unitRoundoff = 1.0 / 16777216.0;  // 2^-24
 constexpr unsigned unmade = ~0u;
 constexpr unsigned listless = ~0u - 1;
 
@@ -49,8 +48,6 @@ double reachOf(sphere const& a) {
 
 // How far along its ray a nearby list covers.
 double spanOf(sphere const& a) { return 2.0 * reachOf(a) + 1.0; }
-
-double axisOf(point const& p, int axis) { return static_cast<double>(axis == 0 ? p.x : axis == 1 ? p.y : p.z); }
 
 struct segment {
     double from[3];

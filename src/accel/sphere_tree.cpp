@@ -57,8 +57,6 @@ std::vector<unsigned> distinctSpheres(std::vector<sphere> const& spheres) {
     return kept;
 }
 
-double axisOf(point const& p, int axis) { return static_cast<double>(axis == 0 ? p.x : axis == 1 ? p.y : p.z); }
-
 struct extent {
     double lo[3];
     double hi[3];
