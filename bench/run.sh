@@ -120,10 +120,13 @@ against_unity() {
     echo "  timing $name (literal against its one-file build)" >&2
     out=$(python3 "$root/bench/alternate.py" "${runs[@]}" --timeout "$timeout" \
         "$work/$name/literal" "$literal" "$work/$name/unity" "$unity") || exit 2
-    {
-        read -r s m r n
-        read -r s m r n
-    } <<<"$out"
+    local first second
+    first=$(sed -n 1p <<<"$out")
+    second=$(sed -n 2p <<<"$out")
+    read -r s m r n <<<"$first"
+    status[$name/paired]=$s
+    mean[$name/paired]=$m
+    read -r s m r n <<<"$second"
     status[$name/unity]=$s
     mean[$name/unity]=$m
     if [[ $s == ok ]] && ! cmp -s "$work/$name/literal/test.tga" "$work/$name/unity/test.tga"; then
@@ -270,13 +273,14 @@ row "density growth per pixel" "$literal_growth" "$growth" "" "indexed <= 1.5x" 
 
 # The literal build against its one-file build: at least 0.9 as fast.
 for name in sparse20 dense2000; do
-    if [[ ${status[$name/literal]} == ok && ${status[$name/unity]} == ok ]]; then
-        ratio=$(calc "%.2f" "${mean[$name/unity]} / ${mean[$name/literal]}")
+    # Both times from the same alternating runs.
+    if [[ ${status[$name/paired]} == ok && ${status[$name/unity]} == ok ]]; then
+        ratio=$(calc "%.2f" "${mean[$name/unity]} / ${mean[$name/paired]}")
         holds "$ratio >= 0.9" && result=met || result="NOT MET"
-        row "literal vs one-file, $name" "$(seconds "$name" literal)" "$(seconds "$name" unity)" "${ratio}x" \
+        row "literal vs one-file, $name" "$(seconds "$name" paired)" "$(seconds "$name" unity)" "${ratio}x" \
             ">= 0.9x" "$result"
     else
-        row "literal vs one-file, $name" "$(seconds "$name" literal)" "$(seconds "$name" unity)" "?" ">= 0.9x" \
+        row "literal vs one-file, $name" "$(seconds "$name" paired)" "$(seconds "$name" unity)" "?" ">= 0.9x" \
             "not measured"
     fi
 done
