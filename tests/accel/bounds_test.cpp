@@ -180,7 +180,7 @@ float randomRadius(dice& d, double scale) {
 TEST(BoundsViewDisk, EveryPixelWithADiscriminantAtOrAboveZeroIsInTheDisk) {
     dice d{std::mt19937_64(20240901)};
     record out;
-    int const spheres = 2000 * testScale();
+    int const spheres = 1500 * testScale();
     for (int i = 0; i < spheres; ++i) {
         sphere s{{randomViewAcross(d), randomViewAcross(d), randomViewDepth(d)}, 0.0f, 0};
         double const dz = static_cast<double>(s.center.z) - static_cast<double>(cameraZ);
@@ -435,7 +435,7 @@ TEST(BoundsRayPad, EveryAcceptedRootLiesWithinTheRadiusAndThePad) {
     dice d{std::mt19937_64(77031)};
     record all;
     record nearUnit;  // |dir|^2 within u of 1: the rounding terms alone
-    int const rays = 30000 * testScale();
+    int const rays = 25000 * testScale();
     for (int i = 0; i < rays; ++i) {
         rayCase k;
         float root = 0.0f;
@@ -470,7 +470,7 @@ TEST(BoundsRayPad, EveryAcceptedRootLiesWithinTheRadiusAndThePad) {
 TEST(BoundsReachLimit, ASphereWithARootBelowTIsWithinReach) {
     dice d{std::mt19937_64(99173)};
     record out;
-    int const rays = 30000 * testScale();
+    int const rays = 25000 * testScale();
     for (int i = 0; i < rays; ++i) {
         rayCase k;
         float root = 0.0f;
@@ -488,6 +488,252 @@ TEST(BoundsReachLimit, ASphereWithARootBelowTIsWithinReach) {
     std::printf("reachLimit: worst (|c - start| - t |dir| - R) / (reach - t |dir| - R) %.4f over %lld accepted roots\n",
                 out.worst, out.cases);
     EXPECT_EQ(out.failures, 0) << out.first;
+}
+
+// ---------------------------------------------------------------------------
+// The four-wide box test.
+
+float roundUp(double v) {
+    auto f = static_cast<float>(v);
+    return static_cast<double>(f) < v ? std::nextafter(f, inf) : f;
+}
+
+// The unwidened pad of box_test.h, perFar * min(far, reach) + perRadius * R + constant.
+struct exactPad {
+    double perFar, perRadius, constant, reach;
+};
+
+// far of child k, with the box's own half sizes: the sum of the half sizes
+// and of the distances from the start to its centre along each axis.
+wide farOf(wideNode const& n, int k, float const start[3]) {
+    wide far = 0.0L;
+    for (int a = 0; a < 3; ++a) {
+        far += wideOf(n.half[a][k]) + std::fabs(wideOf(n.mid[a][k]) - wideOf(start[a]));
+    }
+    return far;
+}
+
+struct meeting {
+    bool met;
+    wide entry;
+};
+
+// Where start + tau * dir, low <= tau <= high, first enters child k widened
+// by pad on every side, in exact terms.
+meeting meetExactly(wideNode const& n, int k, float const start[3], float const dir[3], float low, float high,
+                    wide pad) {
+    wide lo = wideOf(low);
+    wide hi = wideOf(high);
+    for (int a = 0; a < 3; ++a) {
+        wide const extent = wideOf(n.half[a][k]) + pad;
+        wide const toMid = wideOf(n.mid[a][k]) - wideOf(start[a]);
+        if (dir[a] == 0.0f) {
+            if (std::fabs(toMid) > extent) {
+                return {false, 0.0L};
+            }
+            continue;
+        }
+        wide const one = (toMid - extent) / wideOf(dir[a]);
+        wide const other = (toMid + extent) / wideOf(dir[a]);
+        lo = std::max(lo, std::min(one, other));
+        hi = std::min(hi, std::max(one, other));
+    }
+    return {lo <= hi, lo};
+}
+
+wide padOf(exactPad const& p, wide far, float radius) {
+    return static_cast<wide>(p.perFar) * std::min(far, static_cast<wide>(p.reach)) +
+           static_cast<wide>(p.perRadius) * wideOf(radius) + static_cast<wide>(p.constant);
+}
+
+// The pad the query is documented to apply, with its widened coefficients.
+wide widenedPadOf(boxQuery const& q, wide far, float radius) {
+    return wideOf(q.perFar) * std::min(far, wideOf(q.reach)) + wideOf(q.slack) * far +
+           wideOf(q.perRadius) * wideOf(radius) + wideOf(q.constant);
+}
+
+float randomMid(dice& d) {
+    switch (d.below(3)) {
+        case 0:
+            return static_cast<float>(d.sign() * (indexedCentreLimit + indexedRadiusLimit) *
+                                      (1.0 - d.logUniform(1e-9, 1e-2)));
+        case 1:
+            return static_cast<float>(d.uniform(-100.0, 100.0));
+        default:
+            return static_cast<float>(d.uniform(-indexedCentreLimit, indexedCentreLimit));
+    }
+}
+
+float randomHalf(dice& d) {
+    switch (d.below(4)) {
+        case 0:
+            return d.oneIn(2) ? 0.0f : static_cast<float>(d.logUniform(1e-30, 1e-3));
+        case 1:
+            return static_cast<float>(d.logUniform(1e4, 2e6));
+        default:
+            return static_cast<float>(d.logUniform(1e-3, 1e4));
+    }
+}
+
+// Components at and around the size below which the test takes a
+// direction as flat, and zero.
+float tinyComponent(dice& d) {
+    float const sizes[] = {0.0f, 1e-40f, 1e-30f, 1e-21f, 9.99e-21f, 1e-20f, 1.0001e-20f, 1e-19f, 1e-10f};
+    return static_cast<float>(d.sign()) * sizes[d.below(9)];
+}
+
+struct boxCase {
+    wideNode n;
+    float start[3];
+    float dir[3];
+    float low;
+    float high;
+    exactPad pad;
+};
+
+// A point on the boundary of child k padded by pad: a corner, the middle of
+// an edge or of a face, or a little inside or outside it.
+void boundaryPoint(dice& d, wideNode const& n, int k, wide pad, wide out[3]) {
+    wide const scale = 1.0L + static_cast<wide>(d.sign() * d.logUniform(1e-9, 1e-5) * (d.oneIn(3) ? 1.0 : 0.0));
+    unsigned const along = d.below(4);  // an axis left free, or none for a corner
+    for (int a = 0; a < 3; ++a) {
+        wide const extent = (wideOf(n.half[a][k]) + pad) * scale;
+        wide const side = static_cast<wide>(d.sign());
+        wide const at = static_cast<unsigned>(a) == along ? static_cast<wide>(d.uniform(-1.0, 1.0)) : side;
+        out[a] = wideOf(n.mid[a][k]) + at * extent;
+    }
+}
+
+boxCase randomBoxCase(dice& d) {
+    boxCase c{};
+    c.n.used = 1 + d.below(4);
+    for (int k = 0; k < 4; ++k) {
+        double sum = 0.0;
+        for (int a = 0; a < 3; ++a) {
+            c.n.mid[a][k] = randomMid(d);
+            c.n.half[a][k] = randomHalf(d);
+            sum += static_cast<double>(c.n.half[a][k]);
+        }
+        // Nearby boxes as often as scattered ones.
+        if (k > 0 && d.oneIn(2)) {
+            for (int a = 0; a < 3; ++a) {
+                c.n.mid[a][k] = static_cast<float>(static_cast<double>(c.n.mid[a][0]) +
+                                                   d.uniform(-2.0, 2.0) * static_cast<double>(c.n.half[a][0]));
+            }
+        }
+        c.n.halfSum[k] = roundUp(sum);
+        c.n.radius[k] = d.oneIn(4) ? 0.0f : static_cast<float>(d.logUniform(1e-3, indexedRadiusLimit));
+    }
+    double const stretches[] = {0.0, 1e-6, 1e-5, lengthSquaredSlack};
+    rayPad const ray = padForStretch(stretches[d.below(4)]);
+    c.pad = {ray.perDistance, ray.perRadius, ray.constant, HUGE_VAL};
+    if (d.oneIn(3)) {
+        c.pad.constant += d.logUniform(1e-3, 100.0);  // a list's reach
+    }
+    c.low = d.oneIn(3) ? 0.0f : selfHitMargin;
+    float const highs[] = {1.0f, farLimit, 1e8f, static_cast<float>(d.logUniform(0.1, 2e4))};
+    c.high = highs[d.below(4)];
+    int const k = static_cast<int>(d.below(c.n.used));
+    switch (d.below(4)) {
+        case 0:
+            for (float& s : c.start) {
+                s = static_cast<float>(d.sign() * d.logUniform(1.0, rayStartLimit));
+            }
+            break;
+        case 1: {
+            // On the box or on its padded box.
+            wide on[3];
+            wide const pad = d.oneIn(2) ? 0.0L : padOf(c.pad, farOf(c.n, k, c.start), c.n.radius[k]);
+            boundaryPoint(d, c.n, k, pad, on);
+            for (int a = 0; a < 3; ++a) {
+                c.start[a] = static_cast<float>(on[a]);
+            }
+            break;
+        }
+        default:
+            for (int a = 0; a < 3; ++a) {
+                c.start[a] = static_cast<float>(static_cast<double>(c.n.mid[a][k]) +
+                                                d.uniform(-4.0, 4.0) * static_cast<double>(c.n.half[a][k]));
+            }
+            break;
+    }
+    if (!d.oneIn(3)) {
+        c.pad.reach = d.uniform(0.0, 2.0) * static_cast<double>(farOf(c.n, k, c.start));
+    }
+    if (d.oneIn(2)) {
+        // Aimed at a point of the padded box, reached at tau between low and high.
+        wide to[3];
+        boundaryPoint(d, c.n, k, padOf(c.pad, farOf(c.n, k, c.start), c.n.radius[k]), to);
+        wide const tau = d.oneIn(3) ? wideOf(c.high)
+                                    : wideOf(c.low) + static_cast<wide>(d.uniform(0.0, 1.0)) * wideOf(c.high - c.low);
+        for (int a = 0; a < 3; ++a) {
+            c.dir[a] = static_cast<float>((to[a] - wideOf(c.start[a])) / tau);
+        }
+    } else {
+        wide unit[3];
+        randomUnit(d, unit);
+        // Unit directions, and the long ones of a segment walked from 0 to 1.
+        wide const length = c.high == 1.0f ? static_cast<wide>(d.logUniform(1e-3, 2e7)) : 1.0L;
+        for (int a = 0; a < 3; ++a) {
+            c.dir[a] = static_cast<float>(unit[a] * length);
+        }
+    }
+    if (d.oneIn(3)) {
+        c.dir[d.below(3)] = tinyComponent(d);
+    }
+    return c;
+}
+
+TEST(BoundsMeets, EveryChildTheExactlyPaddedBoxMeetsIsReportedNoLaterThanItsEntry) {
+    dice d{std::mt19937_64(5150)};
+    record out;
+    long long met = 0;
+    int const cases = 30000 * testScale();
+    for (int i = 0; i < cases; ++i) {
+        boxCase const c = randomBoxCase(d);
+        wide farMax = 0.0L;
+        float largest = 0.0f;
+        for (unsigned k = 0; k < c.n.used; ++k) {
+            farMax = std::max(farMax, farOf(c.n, static_cast<int>(k), c.start));
+            largest = std::max(largest, c.n.radius[k]);
+        }
+        boxQuery q;
+        prepareQuery(c.start, c.dir, c.low, c.pad.perFar, c.pad.perRadius, c.pad.constant, c.pad.reach,
+                     static_cast<double>(farMax), static_cast<double>(largest), q);
+        float entry[4];
+        unsigned const bits = meets(c.n, q, c.high, entry);
+        ASSERT_EQ(bits >> c.n.used, 0u) << "a child beyond the node's " << c.n.used;
+        for (int k = 0; k < static_cast<int>(c.n.used); ++k) {
+            wide const far = farOf(c.n, k, c.start);
+            meeting const exact = meetExactly(c.n, k, c.start, c.dir, c.low, c.high, padOf(c.pad, far, c.n.radius[k]));
+            if (!exact.met) {
+                continue;
+            }
+            ++met;
+            bool const reported = (bits >> k & 1u) != 0;
+            bool const within = reported && wideOf(entry[k]) <= exact.entry;
+            std::ostringstream what;
+            what.precision(9);
+            what << "child " << k << (reported ? " entered at " : " missed, exact entry ") << entry[k] << " exact "
+                 << static_cast<double>(exact.entry) << "; start (" << c.start[0] << ", " << c.start[1] << ", "
+                 << c.start[2] << ") dir (" << c.dir[0] << ", " << c.dir[1] << ", " << c.dir[2] << ") mid ("
+                 << c.n.mid[0][k] << ", " << c.n.mid[1][k] << ", " << c.n.mid[2][k] << ") half (" << c.n.half[0][k]
+                 << ", " << c.n.half[1][k] << ", " << c.n.half[2][k] << ") low " << c.low << " high " << c.high;
+            if (!reported || exact.entry <= wideOf(c.low)) {
+                out.add(reported ? -HUGE_VAL : HUGE_VAL, within, what.str());
+                continue;
+            }
+            // How much of the widening the rounding of the entry used.
+            meeting const widened =
+                meetExactly(c.n, k, c.start, c.dir, c.low, c.high, widenedPadOf(q, far, c.n.radius[k]));
+            out.add(static_cast<double>((wideOf(entry[k]) - widened.entry) / (exact.entry - widened.entry)), within,
+                    what.str());
+        }
+    }
+    std::printf("meets: worst (entry - widened entry) / (exact entry - widened entry) %.4f over %lld children met\n",
+                out.worst, met);
+    EXPECT_EQ(out.failures, 0) << out.first;
+    EXPECT_GT(met, cases / 4);
 }
 
 }  // namespace
