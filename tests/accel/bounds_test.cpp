@@ -1,0 +1,739 @@
+#include "accel/bounds.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "accel/box_test.h"
+#include "equivalence.h"
+#include "geometry/intersect.h"
+#include "render/camera.h"
+
+// Each bound of bounds.h against hitSphere itself, on random cases made to
+// sit where the rounding is worst: near-tangent rays, radii at and near
+// zero, far centres, coordinates at the limits, |dir|^2 off 1 by as much as
+// the bound allows. Every root hitSphere accepts must lie within the bound;
+// each test prints how much of its allowance the worst case used.
+
+namespace {
+
+using wide = long double;
+
+constexpr float inf = std::numeric_limits<float>::infinity();
+constexpr double unitRoundoff = 1.0 / 16777216.0;  // 2^-24
+
+wide wideOf(float f) { return static_cast<wide>(f); }
+
+struct dice {
+    std::mt19937_64 gen;
+    double uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(gen); }
+    double logUniform(double lo, double hi) { return std::exp(uniform(std::log(lo), std::log(hi))); }
+    double normal() { return std::normal_distribution<double>(0.0, 1.0)(gen); }
+    unsigned below(unsigned n) { return static_cast<unsigned>(gen() % n); }
+    bool oneIn(unsigned n) { return below(n) == 0; }
+    double sign() { return oneIn(2) ? -1.0 : 1.0; }
+};
+
+// The worst share of its allowance a case used, and the first case beyond it.
+struct record {
+    double worst = -HUGE_VAL;
+    long long cases = 0;
+    long long failures = 0;
+    std::string first;
+
+    void add(double ratio, bool within, std::string const& what) {
+        ++cases;
+        worst = std::max(worst, ratio);
+        if (!within && failures++ == 0) {
+            first = what;
+        }
+    }
+};
+
+std::string describe(sphere const& s, ray const& r, float root) {
+    std::ostringstream out;
+    out.precision(9);
+    out << "start (" << r.start.x << ", " << r.start.y << ", " << r.start.z << ") dir (" << r.dir.x << ", " << r.dir.y
+        << ", " << r.dir.z << ") centre (" << s.center.x << ", " << s.center.y << ", " << s.center.z << ") radius "
+        << s.radius << " root " << root;
+    return out.str();
+}
+
+// ---------------------------------------------------------------------------
+// View rays.
+
+// Whether hitSphere accepts a root of the view ray of pixel (x, y). A sphere
+// behind the camera is tried along the reversed ray: B is then -dz, and B*B,
+// d.d and the discriminant are the very same floats.
+bool viewAccepts(sphere const& s, float x, float y) {
+    float const along = s.center.z >= cameraZ ? 1.0f : -1.0f;
+    ray const r{{x, y, cameraZ}, {0.0f, 0.0f, along}};
+    float t = inf;
+    return hitSphere(r, s, t);
+}
+
+void checkPixel(sphere const& s, double bound, double x, double y, record& out) {
+    auto const fx = static_cast<float>(x);
+    auto const fy = static_cast<float>(y);
+    if (!viewAccepts(s, fx, fy)) {
+        return;
+    }
+    wide const dx = wideOf(s.center.x) - wideOf(fx);
+    wide const dy = wideOf(s.center.y) - wideOf(fy);
+    wide const distance2 = dx * dx + dy * dy;
+    auto const rr = static_cast<double>(s.radius * s.radius);
+    double const ratio = static_cast<double>((distance2 - static_cast<wide>(rr)) / static_cast<wide>(bound - rr));
+    std::ostringstream what;
+    what.precision(17);
+    what << "pixel (" << x << ", " << y << ") distance^2 " << static_cast<double>(distance2) << " bound " << bound
+         << " centre (" << s.center.x << ", " << s.center.y << ", " << s.center.z << ") radius " << s.radius;
+    out.add(ratio, distance2 <= static_cast<wide>(bound), what.str());
+}
+
+// Every pixel near the edge of the sphere's disk, on a sample of its rows
+// when it is large, and every pixel of a small disk.
+void searchDiskEdge(sphere const& s, dice& d, record& out) {
+    double const bound = viewDiskRadiusSquared(s);
+    double const reach = std::sqrt(bound);
+    auto const cx = static_cast<double>(s.center.x);
+    auto const cy = static_cast<double>(s.center.y);
+    double const bottom = std::floor(cy - reach) - 1.0;
+    double const top = std::ceil(cy + reach) + 1.0;
+    if (reach < 6.0) {
+        for (double y = bottom; y <= top; ++y) {
+            for (double x = std::floor(cx - reach) - 1.0; x <= std::ceil(cx + reach) + 1.0; ++x) {
+                checkPixel(s, bound, x, y, out);
+            }
+        }
+        return;
+    }
+    auto row = [&](double y) {
+        double const room = bound - (cy - y) * (cy - y);
+        double const half = room > 0.0 ? std::sqrt(room) : 0.0;
+        for (double edge : {std::round(cx - half), std::round(cx + half)}) {
+            for (double x = edge - 2.0; x <= edge + 2.0; ++x) {
+                checkPixel(s, bound, x, y, out);
+            }
+        }
+    };
+    for (int k = 0; k < 3; ++k) {
+        row(bottom + k);
+        row(top - k);
+    }
+    for (int k = 0; k < 40; ++k) {
+        row(std::round(d.uniform(bottom, top)));
+    }
+}
+
+float randomViewDepth(dice& d) {
+    switch (d.below(4)) {
+        case 0: {
+            // dz just above a power of two: d.d rounds away the most there.
+            double const dz =
+                d.sign() * std::ldexp(1.0, static_cast<int>(d.below(20))) * (1.0 + d.logUniform(1e-9, 1e-3));
+            return static_cast<float>(dz + static_cast<double>(cameraZ));
+        }
+        case 1:
+            return static_cast<float>(d.sign() * indexedCentreLimit * (1.0 - d.logUniform(1e-8, 1e-2)));
+        case 2:
+            return static_cast<float>(static_cast<double>(cameraZ) + d.sign() * d.logUniform(0.2, 100.0));
+        default:
+            return static_cast<float>(d.uniform(-indexedCentreLimit, indexedCentreLimit));
+    }
+}
+
+float randomViewAcross(dice& d) {
+    switch (d.below(3)) {
+        case 0:
+            return static_cast<float>(d.sign() * indexedCentreLimit * (1.0 - d.logUniform(1e-8, 1e-3)));
+        case 1:
+            return static_cast<float>(std::round(d.uniform(-50.0, 1000.0)) + d.sign() * d.logUniform(1e-7, 0.5));
+        default:
+            return static_cast<float>(d.uniform(-50.0, 1000.0));
+    }
+}
+
+float randomRadius(dice& d, double scale) {
+    switch (d.below(6)) {
+        case 0:
+            return 0.0f;
+        case 1:
+            return static_cast<float>(d.sign() * d.logUniform(1e-30, 1e-15));
+        case 2:
+            return static_cast<float>(d.sign() * indexedRadiusLimit * (1.0 - d.logUniform(1e-7, 1e-2)));
+        case 3:
+            return static_cast<float>(d.sign() * d.logUniform(1e-4, indexedRadiusLimit));
+        default:
+            return static_cast<float>(d.sign() * d.logUniform(1e-4, std::min(scale, indexedRadiusLimit)));
+    }
+}
+
+TEST(BoundsViewDisk, EveryPixelWithADiscriminantAtOrAboveZeroIsInTheDisk) {
+    dice d{std::mt19937_64(20240901)};
+    record out;
+    int const spheres = 1500 * testScale();
+    for (int i = 0; i < spheres; ++i) {
+        sphere s{{randomViewAcross(d), randomViewAcross(d), randomViewDepth(d)}, 0.0f, 0};
+        double const dz = static_cast<double>(s.center.z) - static_cast<double>(cameraZ);
+        s.radius = randomRadius(d, 3.0 * std::sqrt(unitRoundoff) * std::fabs(dz));
+        ASSERT_TRUE(boundable(s));
+        searchDiskEdge(s, d, out);
+    }
+    std::printf("viewDisk: worst (distance^2 - rr) / allowance %.9f over %lld accepted pixels\n", out.worst, out.cases);
+    EXPECT_EQ(out.failures, 0) << out.first;
+}
+
+// For dz = 2^m and radius 0, d.d = 2^2m when the pixel's squared distance
+// rounds to at most half an ulp of 2^2m, which is u BB; and the subtraction
+// cx - x can round the distance down by another half ulp. Such pixels use all
+// but about 4u of the allowance, so every rounding the bound counts matters.
+TEST(BoundsViewDisk, PixelsAtTheRoundingLimit) {
+    record out;
+    for (int m = 12; m <= 19; ++m) {
+        double const dz = std::ldexp(1.0, m);
+        double const dx = std::ldexp(1.0, m - 12);
+        for (double along : {1.0, -1.0}) {
+            float const cz = static_cast<float>(static_cast<double>(cameraZ) + along * dz);
+            for (double x = 0.0; x <= dx + 2.0; ++x) {
+                auto cx = static_cast<float>(x - dx * (1.0 + unitRoundoff));
+                for (int k = 0; k < 4; ++k) {
+                    cx = std::nextafter(cx, -inf);
+                }
+                for (int k = 0; k < 9; ++k, cx = std::nextafter(cx, inf)) {
+                    sphere const across{{cx, 7.0f, cz}, 0.0f, 0};
+                    checkPixel(across, viewDiskRadiusSquared(across), x, 7.0, out);
+                    sphere const up{{7.0f, cx, cz}, 0.0f, 0};
+                    checkPixel(up, viewDiskRadiusSquared(up), 7.0, x, out);
+                }
+            }
+        }
+    }
+    std::printf("viewDisk at the rounding limit: worst (distance^2 - rr) / allowance %.9f over %lld accepted pixels\n",
+                out.worst, out.cases);
+    EXPECT_EQ(out.failures, 0) << out.first;
+    // The search must reach the limit, or it proves nothing about the factors.
+    EXPECT_GT(out.worst, 1.0 - 8.0 * unitRoundoff);
+}
+
+// ---------------------------------------------------------------------------
+// Other rays.
+
+// |dir|^2 - 1 of the kinds the tracer makes and the lists and the tree allow.
+double randomStretch(dice& d) {
+    switch (d.below(6)) {
+        case 0:
+            return 0.0;
+        case 1:
+            return d.sign() * d.below(64) * unitRoundoff;  // reflections drift by up to about 50u
+        case 2:
+            return d.sign() * 1e-6 * (1.0 - d.uniform(0.0, 0.05));
+        case 3:
+            return d.sign() * 1e-5 * (1.0 - d.uniform(0.0, 0.05));
+        case 4:
+            return d.sign() * lengthSquaredSlack * (1.0 - d.uniform(1e-4, 1e-3));
+        default:
+            return d.sign() * d.logUniform(1e-9, lengthSquaredSlack);
+    }
+}
+
+void randomUnit(dice& d, wide out[3]) {
+    double c[3] = {d.normal(), d.normal(), d.normal()};
+    switch (d.below(5)) {
+        case 0:
+            c[d.below(3)] = 0.0;  // in a coordinate plane
+            break;
+        case 1:
+            c[(d.below(3))] = 0.0;
+            c[(d.below(3))] = 0.0;  // often along an axis
+            break;
+        case 2:
+            c[d.below(3)] = d.sign() * d.logUniform(1e-30, 1e-6);
+            break;
+        default:
+            break;
+    }
+    wide norm = 0.0L;
+    for (double v : c) {
+        norm += static_cast<wide>(v) * static_cast<wide>(v);
+    }
+    if (norm == 0.0L) {
+        c[2] = 1.0;
+        norm = 1.0L;
+    }
+    norm = std::sqrt(norm);
+    for (int a = 0; a < 3; ++a) {
+        out[a] = static_cast<wide>(c[a]) / norm;
+    }
+}
+
+float randomCentreCoordinate(dice& d) {
+    switch (d.below(3)) {
+        case 0:
+            return static_cast<float>(d.sign() * indexedCentreLimit * (1.0 - d.logUniform(1e-9, 1e-3)));
+        case 1:
+            return static_cast<float>(d.uniform(-100.0, 100.0));
+        default:
+            return static_cast<float>(d.uniform(-indexedCentreLimit, indexedCentreLimit));
+    }
+}
+
+float axisOf(point const& p, int a) { return a == 0 ? p.x : a == 1 ? p.y : p.z; }
+float axisOf(vecteur const& v, int a) { return a == 0 ? v.x : a == 1 ? v.y : v.z; }
+
+bool accepted(ray const& r, sphere const& s, float& root) {
+    root = inf;
+    return hitSphere(r, s, root);
+}
+
+// The smallest radius hitSphere accepts on this line, by bisection on the
+// bits of positive floats (acceptance grows with |radius| when the point
+// nearest the centre lies ahead); the case where rounding widens the sphere
+// the most relative to its size.
+float edgeRadius(ray const& r, point const& c, float above) {
+    sphere s{c, 0.0f, 0};
+    float root = 0.0f;
+    if (accepted(r, s, root)) {
+        return 0.0f;
+    }
+    s.radius = above;
+    if (!accepted(r, s, root)) {
+        return above;
+    }
+    std::uint32_t lo = 0;
+    std::uint32_t hi = 0;
+    std::memcpy(&hi, &above, sizeof hi);
+    while (hi - lo > 1) {
+        std::uint32_t const mid = lo + (hi - lo) / 2;
+        std::memcpy(&s.radius, &mid, sizeof mid);
+        (accepted(r, s, root) ? hi : lo) = mid;
+    }
+    std::memcpy(&s.radius, &hi, sizeof hi);
+    return s.radius;
+}
+
+struct rayCase {
+    ray r;
+    sphere s;
+    rayPad pad;
+};
+
+// A ray near the limits that passes at a chosen distance from a sphere: at
+// the distance where hitSphere starts to accept, just inside or outside the
+// surface, through the centre, or from inside.
+bool randomRayCase(dice& d, rayCase& out) {
+    point const c{randomCentreCoordinate(d), randomCentreCoordinate(d), randomCentreCoordinate(d)};
+    wide unit[3];
+    randomUnit(d, unit);
+    double const stretch = randomStretch(d);
+    vecteur const w{static_cast<float>(unit[0] * std::sqrt(1.0L + stretch)),
+                    static_cast<float>(unit[1] * std::sqrt(1.0L + stretch)),
+                    static_cast<float>(unit[2] * std::sqrt(1.0L + stretch))};
+    wide length = 0.0L;
+    for (int a = 0; a < 3; ++a) {
+        length += wideOf(axisOf(w, a)) * wideOf(axisOf(w, a));
+    }
+    length = std::sqrt(length);
+    if (length == 0.0L) {
+        return false;
+    }
+    wide along[3];
+    for (int a = 0; a < 3; ++a) {
+        along[a] = wideOf(axisOf(w, a)) / length;
+    }
+    // A unit vector across the ray.
+    wide across[3];
+    randomUnit(d, across);
+    wide dot = 0.0L;
+    for (int a = 0; a < 3; ++a) {
+        dot += across[a] * along[a];
+    }
+    wide norm = 0.0L;
+    for (int a = 0; a < 3; ++a) {
+        across[a] -= dot * along[a];
+        norm += across[a] * across[a];
+    }
+    if (norm < 1e-12L) {
+        return false;
+    }
+    for (int a = 0; a < 3; ++a) {
+        across[a] /= std::sqrt(norm);
+    }
+    double const distance = d.oneIn(8) ? d.uniform(1.0, 1e4) : d.logUniform(1e-2, 2e7);
+    double const spread = std::sqrt(unitRoundoff) * distance;
+    float radius = 0.0f;
+    double off = 0.0;  // how far the line passes from the centre
+    double ahead = 1.0;
+    bool edge = false;
+    switch (d.below(6)) {
+        case 0:
+        case 1:
+            off = d.uniform(0.0, 6.0) * spread;
+            edge = true;
+            break;
+        case 2:
+            radius = randomRadius(d, distance);
+            off = std::fabs(static_cast<double>(radius)) * (1.0 + d.sign() * d.logUniform(1e-9, 1e-3));
+            break;
+        case 3:
+            radius = randomRadius(d, distance);
+            off = std::sqrt(std::max(0.0, static_cast<double>(radius) * static_cast<double>(radius) +
+                                              d.uniform(-4.0, 16.0) * spread * spread));
+            break;
+        case 4:
+            radius = randomRadius(d, distance);
+            off = d.oneIn(2) ? 0.0 : d.uniform(0.0, 1.0) * std::fabs(static_cast<double>(radius));
+            break;
+        default:
+            // From inside, or just inside the surface: the far root.
+            radius = static_cast<float>(
+                d.sign() * std::min(distance * (1.0 + d.logUniform(1e-9, 1.0)), indexedRadiusLimit * (1.0 - 1e-6)));
+            off = d.uniform(0.0, 1.0) * distance;
+            ahead = d.sign();
+            break;
+    }
+    off = std::min(off, distance);
+    wide const toward = ahead * std::sqrt(static_cast<wide>(distance) * distance - static_cast<wide>(off) * off);
+    float start[3];
+    for (int a = 0; a < 3; ++a) {
+        start[a] = static_cast<float>(wideOf(axisOf(c, a)) - toward * along[a] + static_cast<wide>(off) * across[a]);
+        if (!(std::fabs(start[a]) <= static_cast<float>(rayStartLimit))) {
+            return false;
+        }
+    }
+    out.r = {{start[0], start[1], start[2]}, w};
+    if (edge) {
+        radius = edgeRadius(out.r, c, static_cast<float>(std::min(indexedRadiusLimit, 2.0 * off + 1.0)));
+        radius = d.oneIn(2) ? -radius : radius;
+    }
+    out.s = {c, radius, 0};
+    if (!boundable(out.s)) {
+        return false;
+    }
+    EXPECT_TRUE(boundableRay(out.r, out.pad)) << describe(out.s, out.r, 0.0f);
+    return true;
+}
+
+wide distanceBetween(point const& a, point const& b) {
+    wide sum = 0.0L;
+    for (int k = 0; k < 3; ++k) {
+        wide const v = wideOf(axisOf(a, k)) - wideOf(axisOf(b, k));
+        sum += v * v;
+    }
+    return std::sqrt(sum);
+}
+
+TEST(BoundsRayPad, EveryAcceptedRootLiesWithinTheRadiusAndThePad) {
+    dice d{std::mt19937_64(77031)};
+    record all;
+    record nearUnit;  // |dir|^2 within u of 1: the rounding terms alone
+    int const rays = 25000 * testScale();
+    for (int i = 0; i < rays; ++i) {
+        rayCase k;
+        float root = 0.0f;
+        if (!randomRayCase(d, k) || !accepted(k.r, k.s, root)) {
+            continue;
+        }
+        wide hit[3];
+        wide gap = 0.0L;
+        for (int a = 0; a < 3; ++a) {
+            hit[a] = wideOf(axisOf(k.r.start, a)) + wideOf(root) * wideOf(axisOf(k.r.dir, a));
+            wide const v = hit[a] - wideOf(axisOf(k.s.center, a));
+            gap += v * v;
+        }
+        wide const error = std::sqrt(gap) - std::fabs(wideOf(k.s.radius));
+        wide const allowance = static_cast<wide>(k.pad.perDistance) * distanceBetween(k.s.center, k.r.start) +
+                               static_cast<wide>(k.pad.perRadius) * std::fabs(wideOf(k.s.radius)) +
+                               static_cast<wide>(k.pad.constant);
+        auto const ratio = static_cast<double>(error / allowance);
+        all.add(ratio, error <= allowance, describe(k.s, k.r, root));
+        if (std::fabs(stretchOf(k.r.dir)) <= unitRoundoff) {
+            nearUnit.add(ratio, true, "");
+        }
+    }
+    std::printf(
+        "rayPad: worst (|X - c| - |radius|) / pad %.4f over %lld accepted roots; %.4f over the %lld with "
+        "|dir|^2 within u of 1\n",
+        all.worst, all.cases, nearUnit.worst, nearUnit.cases);
+    EXPECT_EQ(all.failures, 0) << all.first;
+    EXPECT_GT(all.cases, rays / 4);
+}
+
+TEST(BoundsReachLimit, ASphereWithARootBelowTIsWithinReach) {
+    dice d{std::mt19937_64(99173)};
+    record out;
+    int const rays = 25000 * testScale();
+    for (int i = 0; i < rays; ++i) {
+        rayCase k;
+        float root = 0.0f;
+        if (!randomRayCase(d, k) || !accepted(k.r, k.s, root)) {
+            continue;
+        }
+        // The least t with the root below it, and the sphere's own radius.
+        float const t = std::nextafter(root, inf);
+        auto const radius = static_cast<double>(std::fabs(k.s.radius));
+        wide const naive = static_cast<wide>(t) * static_cast<wide>(k.pad.length) + static_cast<wide>(radius);
+        wide const reach = reachLimit(k.pad, static_cast<double>(t), radius);
+        wide const distance = distanceBetween(k.s.center, k.r.start);
+        out.add(static_cast<double>((distance - naive) / (reach - naive)), distance <= reach, describe(k.s, k.r, root));
+    }
+    std::printf("reachLimit: worst (|c - start| - t |dir| - R) / (reach - t |dir| - R) %.4f over %lld accepted roots\n",
+                out.worst, out.cases);
+    EXPECT_EQ(out.failures, 0) << out.first;
+}
+
+// ---------------------------------------------------------------------------
+// The four-wide box test.
+
+float roundUp(double v) {
+    auto f = static_cast<float>(v);
+    return static_cast<double>(f) < v ? std::nextafter(f, inf) : f;
+}
+
+// The unwidened pad of box_test.h, perFar * min(far, reach) + perRadius * R + constant.
+struct exactPad {
+    double perFar, perRadius, constant, reach;
+};
+
+// far of child k, with the box's own half sizes: the sum of the half sizes
+// and of the distances from the start to its centre along each axis.
+wide farOf(wideNode const& n, int k, float const start[3]) {
+    wide far = 0.0L;
+    for (int a = 0; a < 3; ++a) {
+        far += wideOf(n.half[a][k]) + std::fabs(wideOf(n.mid[a][k]) - wideOf(start[a]));
+    }
+    return far;
+}
+
+struct meeting {
+    bool met;
+    wide entry;
+};
+
+// Where start + tau * dir, low <= tau <= high, first enters child k widened
+// by pad on every side, in exact terms.
+meeting meetExactly(wideNode const& n, int k, float const start[3], float const dir[3], float low, float high,
+                    wide pad) {
+    wide lo = wideOf(low);
+    wide hi = wideOf(high);
+    for (int a = 0; a < 3; ++a) {
+        wide const extent = wideOf(n.half[a][k]) + pad;
+        wide const toMid = wideOf(n.mid[a][k]) - wideOf(start[a]);
+        if (dir[a] == 0.0f) {
+            if (std::fabs(toMid) > extent) {
+                return {false, 0.0L};
+            }
+            continue;
+        }
+        wide const one = (toMid - extent) / wideOf(dir[a]);
+        wide const other = (toMid + extent) / wideOf(dir[a]);
+        lo = std::max(lo, std::min(one, other));
+        hi = std::min(hi, std::max(one, other));
+    }
+    return {lo <= hi, lo};
+}
+
+wide padOf(exactPad const& p, wide far, float radius) {
+    return static_cast<wide>(p.perFar) * std::min(far, static_cast<wide>(p.reach)) +
+           static_cast<wide>(p.perRadius) * wideOf(radius) + static_cast<wide>(p.constant);
+}
+
+// The pad the query is documented to apply, with its widened coefficients.
+wide widenedPadOf(boxQuery const& q, wide far, float radius) {
+    return wideOf(q.perFar) * std::min(far, wideOf(q.reach)) + wideOf(q.slack) * far +
+           wideOf(q.perRadius) * wideOf(radius) + wideOf(q.constant);
+}
+
+float randomMid(dice& d) {
+    switch (d.below(3)) {
+        case 0:
+            return static_cast<float>(d.sign() * (indexedCentreLimit + indexedRadiusLimit) *
+                                      (1.0 - d.logUniform(1e-9, 1e-2)));
+        case 1:
+            return static_cast<float>(d.uniform(-100.0, 100.0));
+        default:
+            return static_cast<float>(d.uniform(-indexedCentreLimit, indexedCentreLimit));
+    }
+}
+
+float randomHalf(dice& d) {
+    switch (d.below(4)) {
+        case 0:
+            return d.oneIn(2) ? 0.0f : static_cast<float>(d.logUniform(1e-30, 1e-3));
+        case 1:
+            return static_cast<float>(d.logUniform(1e4, 2e6));
+        default:
+            return static_cast<float>(d.logUniform(1e-3, 1e4));
+    }
+}
+
+// Components at and around the size below which the test takes a
+// direction as flat, and zero.
+float tinyComponent(dice& d) {
+    float const sizes[] = {0.0f, 1e-40f, 1e-30f, 1e-21f, 9.99e-21f, 1e-20f, 1.0001e-20f, 1e-19f, 1e-10f};
+    return static_cast<float>(d.sign()) * sizes[d.below(9)];
+}
+
+struct boxCase {
+    wideNode n;
+    float start[3];
+    float dir[3];
+    float low;
+    float high;
+    exactPad pad;
+};
+
+// A point on the boundary of child k padded by pad: a corner, the middle of
+// an edge or of a face, or a little inside or outside it.
+void boundaryPoint(dice& d, wideNode const& n, int k, wide pad, wide out[3]) {
+    wide const scale = 1.0L + static_cast<wide>(d.sign() * d.logUniform(1e-9, 1e-5) * (d.oneIn(3) ? 1.0 : 0.0));
+    unsigned const along = d.below(4);  // an axis left free, or none for a corner
+    for (int a = 0; a < 3; ++a) {
+        wide const extent = (wideOf(n.half[a][k]) + pad) * scale;
+        wide const side = static_cast<wide>(d.sign());
+        wide const at = static_cast<unsigned>(a) == along ? static_cast<wide>(d.uniform(-1.0, 1.0)) : side;
+        out[a] = wideOf(n.mid[a][k]) + at * extent;
+    }
+}
+
+boxCase randomBoxCase(dice& d) {
+    boxCase c{};
+    c.n.used = 1 + d.below(4);
+    for (int k = 0; k < 4; ++k) {
+        double sum = 0.0;
+        for (int a = 0; a < 3; ++a) {
+            c.n.mid[a][k] = randomMid(d);
+            c.n.half[a][k] = randomHalf(d);
+            sum += static_cast<double>(c.n.half[a][k]);
+        }
+        // Nearby boxes as often as scattered ones.
+        if (k > 0 && d.oneIn(2)) {
+            for (int a = 0; a < 3; ++a) {
+                c.n.mid[a][k] = static_cast<float>(static_cast<double>(c.n.mid[a][0]) +
+                                                   d.uniform(-2.0, 2.0) * static_cast<double>(c.n.half[a][0]));
+            }
+        }
+        c.n.halfSum[k] = roundUp(sum);
+        c.n.radius[k] = d.oneIn(4) ? 0.0f : static_cast<float>(d.logUniform(1e-3, indexedRadiusLimit));
+    }
+    double const stretches[] = {0.0, 1e-6, 1e-5, lengthSquaredSlack};
+    rayPad const ray = padForStretch(stretches[d.below(4)]);
+    c.pad = {ray.perDistance, ray.perRadius, ray.constant, HUGE_VAL};
+    if (d.oneIn(3)) {
+        c.pad.constant += d.logUniform(1e-3, 100.0);  // a list's reach
+    }
+    c.low = d.oneIn(3) ? 0.0f : selfHitMargin;
+    float const highs[] = {1.0f, farLimit, 1e8f, static_cast<float>(d.logUniform(0.1, 2e4))};
+    c.high = highs[d.below(4)];
+    int const k = static_cast<int>(d.below(c.n.used));
+    switch (d.below(4)) {
+        case 0:
+            for (float& s : c.start) {
+                s = static_cast<float>(d.sign() * d.logUniform(1.0, rayStartLimit));
+            }
+            break;
+        case 1: {
+            // On the box or on its padded box.
+            wide on[3];
+            wide const pad = d.oneIn(2) ? 0.0L : padOf(c.pad, farOf(c.n, k, c.start), c.n.radius[k]);
+            boundaryPoint(d, c.n, k, pad, on);
+            for (int a = 0; a < 3; ++a) {
+                c.start[a] = static_cast<float>(on[a]);
+            }
+            break;
+        }
+        default:
+            for (int a = 0; a < 3; ++a) {
+                c.start[a] = static_cast<float>(static_cast<double>(c.n.mid[a][k]) +
+                                                d.uniform(-4.0, 4.0) * static_cast<double>(c.n.half[a][k]));
+            }
+            break;
+    }
+    if (!d.oneIn(3)) {
+        c.pad.reach = d.uniform(0.0, 2.0) * static_cast<double>(farOf(c.n, k, c.start));
+    }
+    if (d.oneIn(2)) {
+        // Aimed at a point of the padded box, reached at tau between low and high.
+        wide to[3];
+        boundaryPoint(d, c.n, k, padOf(c.pad, farOf(c.n, k, c.start), c.n.radius[k]), to);
+        wide const tau = d.oneIn(3) ? wideOf(c.high)
+                                    : wideOf(c.low) + static_cast<wide>(d.uniform(0.0, 1.0)) * wideOf(c.high - c.low);
+        for (int a = 0; a < 3; ++a) {
+            c.dir[a] = static_cast<float>((to[a] - wideOf(c.start[a])) / tau);
+        }
+    } else {
+        wide unit[3];
+        randomUnit(d, unit);
+        // Unit directions, and the long ones of a segment walked from 0 to 1.
+        wide const length = c.high == 1.0f ? static_cast<wide>(d.logUniform(1e-3, 2e7)) : 1.0L;
+        for (int a = 0; a < 3; ++a) {
+            c.dir[a] = static_cast<float>(unit[a] * length);
+        }
+    }
+    if (d.oneIn(3)) {
+        c.dir[d.below(3)] = tinyComponent(d);
+    }
+    return c;
+}
+
+TEST(BoundsMeets, EveryChildTheExactlyPaddedBoxMeetsIsReportedNoLaterThanItsEntry) {
+    dice d{std::mt19937_64(5150)};
+    record out;
+    long long met = 0;
+    int const cases = 30000 * testScale();
+    for (int i = 0; i < cases; ++i) {
+        boxCase const c = randomBoxCase(d);
+        wide farMax = 0.0L;
+        float largest = 0.0f;
+        for (unsigned k = 0; k < c.n.used; ++k) {
+            farMax = std::max(farMax, farOf(c.n, static_cast<int>(k), c.start));
+            largest = std::max(largest, c.n.radius[k]);
+        }
+        boxQuery q;
+        prepareQuery(c.start, c.dir, c.low, c.pad.perFar, c.pad.perRadius, c.pad.constant, c.pad.reach,
+                     static_cast<double>(farMax), static_cast<double>(largest), q);
+        float entry[4];
+        unsigned const bits = meets(c.n, q, c.high, entry);
+        ASSERT_EQ(bits >> c.n.used, 0u) << "a child beyond the node's " << c.n.used;
+        for (int k = 0; k < static_cast<int>(c.n.used); ++k) {
+            wide const far = farOf(c.n, k, c.start);
+            meeting const exact = meetExactly(c.n, k, c.start, c.dir, c.low, c.high, padOf(c.pad, far, c.n.radius[k]));
+            if (!exact.met) {
+                continue;
+            }
+            ++met;
+            bool const reported = (bits >> k & 1u) != 0;
+            bool const within = reported && wideOf(entry[k]) <= exact.entry;
+            std::ostringstream what;
+            what.precision(9);
+            what << "child " << k << (reported ? " entered at " : " missed, exact entry ") << entry[k] << " exact "
+                 << static_cast<double>(exact.entry) << "; start (" << c.start[0] << ", " << c.start[1] << ", "
+                 << c.start[2] << ") dir (" << c.dir[0] << ", " << c.dir[1] << ", " << c.dir[2] << ") mid ("
+                 << c.n.mid[0][k] << ", " << c.n.mid[1][k] << ", " << c.n.mid[2][k] << ") half (" << c.n.half[0][k]
+                 << ", " << c.n.half[1][k] << ", " << c.n.half[2][k] << ") low " << c.low << " high " << c.high;
+            if (!reported || exact.entry <= wideOf(c.low)) {
+                out.add(reported ? -HUGE_VAL : HUGE_VAL, within, what.str());
+                continue;
+            }
+            // How much of the widening the rounding of the entry used.
+            meeting const widened =
+                meetExactly(c.n, k, c.start, c.dir, c.low, c.high, widenedPadOf(q, far, c.n.radius[k]));
+            out.add(static_cast<double>((wideOf(entry[k]) - widened.entry) / (exact.entry - widened.entry)), within,
+                    what.str());
+        }
+    }
+    std::printf("meets: worst (entry - widened entry) / (exact entry - widened entry) %.4f over %lld children met\n",
+                out.worst, met);
+    EXPECT_EQ(out.failures, 0) << out.first;
+    EXPECT_GT(met, cases / 4);
+}
+
+}  // namespace
