@@ -32,6 +32,7 @@ constexpr float inf = std::numeric_limits<float>::infinity();
 constexpr double unitRoundoff = 1.0 / 16777216.0;  // 2^-24
 
 wide wideOf(float f) { return static_cast<wide>(f); }
+wide wideOf(double d) { return static_cast<wide>(d); }
 
 struct dice {
     std::mt19937_64 gen;
@@ -286,7 +287,6 @@ float randomCentreCoordinate(dice& d) {
     }
 }
 
-float axisOf(point const& p, int a) { return a == 0 ? p.x : a == 1 ? p.y : p.z; }
 float axisOf(vecteur const& v, int a) { return a == 0 ? v.x : a == 1 ? v.y : v.z; }
 
 bool accepted(ray const& r, sphere const& s, float& root) {
