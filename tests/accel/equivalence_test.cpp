@@ -1,6 +1,7 @@
 #include "accel/sphere_tree.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -269,8 +270,10 @@ std::vector<char> fileBytes(std::string const& name) {
 }
 
 TEST(Equivalence, IndexedAndLiteralImagesHaveTheSameBytes) {
-    std::string literalName = testing::TempDir() + "equivalence_literal.tga";
-    std::string indexedName = testing::TempDir() + "equivalence_indexed.tga";
+    // Named after the process, so that two runs of the suite never share them.
+    std::string const own = std::to_string(getpid());
+    std::string literalName = testing::TempDir() + "equivalence_literal_" + own + ".tga";
+    std::string indexedName = testing::TempDir() + "equivalence_indexed_" + own + ".tga";
     for (scene s : {randomScene(41), mirrors(3), hugeAndNaN(), tinyOnTheGrid()}) {
         s.width *= 3;  // a wider image than the ray-by-ray cases, cheaply
         std::string problem;

@@ -3,6 +3,7 @@
 #include "accel/indexed_draw.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -99,14 +100,14 @@ using drawFunction = bool (*)(char*, scene&, std::string&);
 
 class Draw : public testing::TestWithParam<drawFunction> {
   protected:
-    // One file per test: ctest runs them in parallel.
+    // One file per test and process: ctest runs them in parallel.
     std::string name = testing::TempDir() + fileName();
     static std::string fileName() {
         std::string text = testing::UnitTest::GetInstance()->current_test_info()->name();
         for (char& c : text) {
             c = c == '/' ? '_' : c;
         }
-        return "draw_test_" + text + ".tga";
+        return "draw_test_" + text + "_" + std::to_string(getpid()) + ".tga";
     }
     void TearDown() override { std::remove(name.c_str()); }
 };

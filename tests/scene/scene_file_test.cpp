@@ -1,6 +1,7 @@
 #include "scene/scene_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdint>
@@ -327,7 +328,7 @@ TEST(Init, FalseOnlyWhenTheFileCannotBeOpened) {
     EXPECT_TRUE(s.spheres.empty() && s.materials.empty() && s.lights.empty());
     EXPECT_EQ(problem, "");
 
-    std::string name = testing::TempDir() + "init_scene.txt";
+    std::string name = testing::TempDir() + "init_scene_" + std::to_string(getpid()) + ".txt";
     std::ofstream(name) << exampleText;
     scene read;
     EXPECT_TRUE(init(name.data(), read, problem));
