@@ -688,7 +688,7 @@ TEST(BoundsMeets, EveryChildTheExactlyPaddedBoxMeetsIsReportedNoLaterThanItsEntr
     dice d{std::mt19937_64(5150)};
     record out;
     long long met = 0;
-    int const cases = 30000 * testScale();
+    int const cases = 40000 * testScale();
     for (int i = 0; i < cases; ++i) {
         boxCase const c = randomBoxCase(d);
         wide farMax = 0.0L;
