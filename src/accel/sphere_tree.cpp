@@ -24,10 +24,11 @@ struct binaryNode {
 // Past this depth nodes split in half: at most 24 + 31 levels for 2^32
 // spheres, within the traversal stack.
 constexpr int balancedBelow = 24;
-// Above this many spheres a node is halved at the median of its widest axis:
-// the surface-area search sorts three times per node, too slow for a million
-// spheres, and at that size the median split is about as good.
-constexpr unsigned medianAbove = 256;
+// Above this many spheres a node compares the planes between bins of centres
+// instead of every place: sorting three times per node is too slow for
+// large nodes, and there the binned choice is about as good.
+constexpr unsigned binnedAbove = 64;
+constexpr int binCount = 16;
 
 std::array<std::uint32_t, 4> bitsOf(sphere const& s) {
     std::array<float, 4> const fields{s.center.x, s.center.y, s.center.z, s.radius};
@@ -72,6 +73,15 @@ void grow(extent& e, sphere const& s) {
     }
 }
 
+extent merged(extent const& a, extent const& b) {
+    extent m{};
+    for (int k = 0; k < 3; ++k) {
+        m.lo[k] = std::min(a.lo[k], b.lo[k]);
+        m.hi[k] = std::max(a.hi[k], b.hi[k]);
+    }
+    return m;
+}
+
 double area(extent const& e) {
     double const x = e.hi[0] - e.lo[0];
     double const y = e.hi[1] - e.lo[1];
@@ -104,6 +114,101 @@ void sortAlong(builder& b, unsigned* ids, unsigned count, int axis) {
     });
 }
 
+// Halves the node at the median of its centres' widest axis.
+void medianSplit(builder& b, unsigned at, unsigned first, unsigned count, int depth) {
+    unsigned* ids = b.ids.data() + first;
+    extent centres = emptyExtent;
+    for (unsigned k = 0; k < count; ++k) {
+        for (int a = 0; a < 3; ++a) {
+            centres.lo[a] = std::min(centres.lo[a], axisOf(b.spheres[ids[k]].center, a));
+            centres.hi[a] = std::max(centres.hi[a], axisOf(b.spheres[ids[k]].center, a));
+        }
+    }
+    int axis = 0;
+    for (int a = 1; a < 3; ++a) {
+        if (centres.hi[a] - centres.lo[a] > centres.hi[axis] - centres.lo[axis]) {
+            axis = a;
+        }
+    }
+    std::nth_element(ids, ids + count / 2, ids + count, [&](unsigned x, unsigned y) {
+        return axisOf(b.spheres[x].center, axis) < axisOf(b.spheres[y].center, axis);
+    });
+    split(b, at, first, count, count / 2, depth);
+}
+
+// The surface-area choice among the planes between binCount bins of centres
+// on each axis; false when the centres give no plane that splits them.
+bool binnedSplit(builder& b, unsigned at, unsigned first, unsigned count, int depth) {
+    unsigned* ids = b.ids.data() + first;
+    extent centres = emptyExtent;
+    for (unsigned k = 0; k < count; ++k) {
+        for (int a = 0; a < 3; ++a) {
+            centres.lo[a] = std::min(centres.lo[a], axisOf(b.spheres[ids[k]].center, a));
+            centres.hi[a] = std::max(centres.hi[a], axisOf(b.spheres[ids[k]].center, a));
+        }
+    }
+    double bestCost = HUGE_VAL;
+    int bestAxis = -1;
+    int bestPlane = 0;
+    double bestScale = 0.0;
+    for (int axis = 0; axis < 3; ++axis) {
+        double const width = centres.hi[axis] - centres.lo[axis];
+        if (!(width > 0.0)) {
+            continue;
+        }
+        double const scale = binCount / width * (1.0 - 1e-9);
+        extent bins[binCount];
+        unsigned counts[binCount] = {};
+        std::fill(bins, bins + binCount, emptyExtent);
+        for (unsigned k = 0; k < count; ++k) {
+            sphere const& one = b.spheres[ids[k]];
+            int const bin =
+                std::min(binCount - 1, static_cast<int>((axisOf(one.center, axis) - centres.lo[axis]) * scale));
+            grow(bins[bin], one);
+            ++counts[bin];
+        }
+        double rightAreas[binCount];
+        unsigned rightCounts[binCount];
+        extent right = emptyExtent;
+        unsigned rightCount = 0;
+        for (int i = binCount - 1; i > 0; --i) {
+            right = merged(right, bins[i]);
+            rightCount += counts[i];
+            rightAreas[i] = area(right);
+            rightCounts[i] = rightCount;
+        }
+        extent left = emptyExtent;
+        unsigned leftCount = 0;
+        for (int i = 1; i < binCount; ++i) {
+            left = merged(left, bins[i - 1]);
+            leftCount += counts[i - 1];
+            if (leftCount == 0 || rightCounts[i] == 0) {
+                continue;
+            }
+            double const cost = area(left) * leftCount + rightAreas[i] * rightCounts[i];
+            if (cost < bestCost) {
+                bestCost = cost;
+                bestAxis = axis;
+                bestPlane = i;
+                bestScale = scale;
+            }
+        }
+    }
+    if (bestAxis < 0) {
+        return false;
+    }
+    double const lo = centres.lo[bestAxis];
+    unsigned* const middle = std::partition(ids, ids + count, [&](unsigned i) {
+        return static_cast<int>((axisOf(b.spheres[i].center, bestAxis) - lo) * bestScale) < bestPlane;
+    });
+    auto const left = static_cast<unsigned>(middle - ids);
+    if (left == 0 || left == count) {
+        return false;
+    }
+    split(b, at, first, count, left, depth);
+    return true;
+}
+
 // Splits by centres along the axis and at the place where the two boxes'
 // surface areas times their sphere counts are least: the expected cost of a
 // ray through the node. Large nodes split at the median, and deep down (flat
@@ -126,24 +231,11 @@ void buildNode(builder& b, unsigned at, unsigned first, unsigned count, int dept
         n.count = count;
         return;
     }
-    if (count > medianAbove || depth >= balancedBelow) {
-        extent centres = emptyExtent;
-        for (unsigned k = 0; k < count; ++k) {
-            for (int a = 0; a < 3; ++a) {
-                centres.lo[a] = std::min(centres.lo[a], axisOf(b.spheres[ids[k]].center, a));
-                centres.hi[a] = std::max(centres.hi[a], axisOf(b.spheres[ids[k]].center, a));
-            }
-        }
-        int axis = 0;
-        for (int a = 1; a < 3; ++a) {
-            if (centres.hi[a] - centres.lo[a] > centres.hi[axis] - centres.lo[axis]) {
-                axis = a;
-            }
-        }
-        std::nth_element(ids, ids + count / 2, ids + count, [&](unsigned x, unsigned y) {
-            return axisOf(b.spheres[x].center, axis) < axisOf(b.spheres[y].center, axis);
-        });
-        split(b, at, first, count, count / 2, depth);
+    if (depth >= balancedBelow || (count > binnedAbove && !binnedSplit(b, at, first, count, depth))) {
+        medianSplit(b, at, first, count, depth);
+        return;
+    }
+    if (count > binnedAbove) {
         return;
     }
     int bestAxis = 0;
