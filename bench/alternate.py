@@ -6,8 +6,8 @@ usage: alternate.py [--budget S] [--min-runs N] [--max-runs N] [--timeout S]
 
 The programs run one after the other, the order swapped every round, so a
 machine that slows down or speeds up during the run affects both alike. A
-first round that takes under one second in all only warms the caches and is
-not counted. Rounds go on until min-runs are counted and then while the
+first run of each, under /usr/bin/time, measures its peak memory and warms
+the caches; it is not timed. Rounds go on until min-runs are counted and then while the
 budget (seconds of counted time) and max-runs allow. A run longer than the
 timeout is stopped and that program is not run again.
 
@@ -18,38 +18,54 @@ fails.
 
 import argparse
 import os
-import signal
 import subprocess
 import sys
 import time
 
 
-def run_once(directory, program, timeout):
-    """Wall seconds, peak RSS in KB and whether it finished in time.
+def peak_rss(directory, program, timeout):
+    """Peak RSS in KB of one run, or None when it went past the timeout.
 
     The program is started by /usr/bin/time, which reports its peak RSS: a
     child forked from this interpreter would count the interpreter's pages.
     """
     report = os.path.join(os.path.abspath(directory), ".peak-rss")
     command = ["/usr/bin/time", "-f", "%M", "-o", report, program]
-    start = time.perf_counter()
-    # Its own process group, so that a run that is stopped takes its children along.
-    child = subprocess.Popen(command, cwd=directory, stdin=subprocess.DEVNULL, start_new_session=True)
+    child = subprocess.Popen(command, cwd=directory, stdin=subprocess.DEVNULL)
     try:
         child.wait(timeout=timeout)
     except subprocess.TimeoutExpired:
-        os.killpg(child.pid, signal.SIGKILL)
+        child.kill()
         child.wait()
         if os.path.exists(report):
             os.remove(report)
-        return timeout, 0, False
-    elapsed = time.perf_counter() - start
+        return None
     if child.returncode != 0:
         sys.exit(f"{program} in {directory} exited with status {child.returncode}")
     with open(report) as f:
         rss = int(f.read().split()[-1])
     os.remove(report)
-    return elapsed, rss, True
+    return rss
+
+
+def run_once(directory, program, timeout):
+    """Wall seconds and whether it finished in time.
+
+    Started directly, without a wrapper, so that what is timed is the
+    program and the launch every program needs, not a second process.
+    """
+    start = time.perf_counter()
+    child = subprocess.Popen([program], cwd=directory, stdin=subprocess.DEVNULL)
+    try:
+        child.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        child.kill()
+        child.wait()
+        return timeout, False
+    elapsed = time.perf_counter() - start
+    if child.returncode != 0:
+        sys.exit(f"{program} in {directory} exited with status {child.returncode}")
+    return elapsed, True
 
 
 def main():
@@ -69,6 +85,13 @@ def main():
     stopped = [False for _ in programs]
     counted = 0.0
     rounds = 0
+    # The first run of each measures its memory and warms the caches.
+    for k, (directory, program) in enumerate(programs):
+        rss = peak_rss(directory, program, args.timeout)
+        if rss is None:
+            stopped[k] = True
+        else:
+            peak[k] = rss
     while True:
         order = list(range(len(programs)))
         if rounds % 2 == 1:
@@ -77,16 +100,12 @@ def main():
         for k in order:
             if stopped[k]:
                 continue
-            seconds, rss, finished = run_once(programs[k][0], programs[k][1], args.timeout)
-            peak[k] = max(peak[k], rss)
+            seconds, finished = run_once(programs[k][0], programs[k][1], args.timeout)
             if finished:
                 round_times[k] = seconds
             else:
                 stopped[k] = True
         rounds += 1
-        # A fast first round mostly warms caches; a slow one is a measurement.
-        if rounds == 1 and sum(round_times.values()) < 1.0:
-            continue
         for k, seconds in round_times.items():
             times[k].append(seconds)
             counted += seconds
