@@ -17,8 +17,8 @@
 // 0.1 < r < d, and since dir is (L - P) / d up to a few roundings, X lies
 // within 1e-5 d + 1e-3 of the segment from P to L (also a little past L),
 // hence within reachA + that of the segment from cA to L.
-// Nearby list: the ray is asked only for roots below A's own root tA, with
-// tA |dir| <= spanA checked, so X lies within reachA + spanA of cA.
+// Nearby list: its answer stands only for a root r with r |dir| <= spanA,
+// checked, so X lies within reachA + spanA of cA.
 // Either way X is within |rB| + pad(VB) of cB (bounds.h), with
 // VB <= |cB - cA| + reachA. So B can be met only if the segment comes within
 // |rB| + pad(VB) + the segment's reach of cB.
@@ -235,17 +235,17 @@ int nearestFrom(sphereLists& lists, sphereTree const& tree, scene const& s, ray 
     if (list == nullptr) {
         return nearestHit(tree, s, r, t, nearest);
     }
-    // From inside its sphere a ray leaves it first, unless a sphere of the
-    // list is nearer.
-    consider(s.spheres[from], from, r, t, nearest);
-    if (nearest != static_cast<int>(from) || !(static_cast<double>(t) * lengthOf(r.dir) <= spanOf(s.spheres[from]))) {
-        return nearestHit(tree, s, r, t, nearest);
-    }
     for (std::size_t k = 0; k < count; ++k) {
         consider(s.spheres[list[k]], list[k], r, t, nearest);
     }
     for (unsigned i : tree.always) {
         consider(s.spheres[i], i, r, t, nearest);
     }
-    return nearest;
+    // A hit within the list's span is the nearest of all: any sphere with a
+    // root at or below it would be in the list. A ray from inside its
+    // sphere always finds one, where it leaves the sphere.
+    if (nearest != -1 && static_cast<double>(t) * lengthOf(r.dir) <= spanOf(s.spheres[from])) {
+        return nearest;
+    }
+    return nearestHit(tree, s, r, t, nearest);
 }

@@ -11,8 +11,9 @@
 // - for each light L, every sphere that can block a shadow ray from a point
 //   near A's surface to L;
 // - "nearby": every sphere that a ray starting near A's surface can meet
-//   before it leaves A, for the rays that start inside A (rounding puts many
-//   hit points of small spheres just inside them).
+//   within a short span of its start: the rays that start inside A
+//   (rounding puts many hit points of small spheres just inside them) leave
+//   A within it, and many reflected rays meet a neighbour within it.
 // A's own list starts with A, which blocks every shadow ray from inside it.
 // Each list is made the first time a ray asks for it, so a scene pays only
 // for the lists its rays use; the render owns the cache and fills it as it
