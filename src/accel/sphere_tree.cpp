@@ -114,9 +114,8 @@ void sortAlong(builder& b, unsigned* ids, unsigned count, int axis) {
     });
 }
 
-// Halves the node at the median of its centres' widest axis.
-void medianSplit(builder& b, unsigned at, unsigned first, unsigned count, int depth) {
-    unsigned* ids = b.ids.data() + first;
+// The box of the spheres' centres.
+extent centresOf(builder const& b, unsigned const* ids, unsigned count) {
     extent centres = emptyExtent;
     for (unsigned k = 0; k < count; ++k) {
         for (int a = 0; a < 3; ++a) {
@@ -124,6 +123,13 @@ void medianSplit(builder& b, unsigned at, unsigned first, unsigned count, int de
             centres.hi[a] = std::max(centres.hi[a], axisOf(b.spheres[ids[k]].center, a));
         }
     }
+    return centres;
+}
+
+// Halves the node at the median of its centres' widest axis.
+void medianSplit(builder& b, unsigned at, unsigned first, unsigned count, int depth) {
+    unsigned* ids = b.ids.data() + first;
+    extent const centres = centresOf(b, ids, count);
     int axis = 0;
     for (int a = 1; a < 3; ++a) {
         if (centres.hi[a] - centres.lo[a] > centres.hi[axis] - centres.lo[axis]) {
@@ -140,13 +146,7 @@ void medianSplit(builder& b, unsigned at, unsigned first, unsigned count, int de
 // on each axis; false when the centres give no plane that splits them.
 bool binnedSplit(builder& b, unsigned at, unsigned first, unsigned count, int depth) {
     unsigned* ids = b.ids.data() + first;
-    extent centres = emptyExtent;
-    for (unsigned k = 0; k < count; ++k) {
-        for (int a = 0; a < 3; ++a) {
-            centres.lo[a] = std::min(centres.lo[a], axisOf(b.spheres[ids[k]].center, a));
-            centres.hi[a] = std::max(centres.hi[a], axisOf(b.spheres[ids[k]].center, a));
-        }
-    }
+    extent const centres = centresOf(b, ids, count);
     double bestCost = HUGE_VAL;
     int bestAxis = -1;
     int bestPlane = 0;
