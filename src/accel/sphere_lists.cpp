@@ -1,12 +1,10 @@
 #include "accel/sphere_lists.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <new>
 
 #include "accel/bounds.h"
-#include "render/tracer.h"
 
 // A list is the set of spheres near a segment from A's centre cA: to light L
 // for a shadow list, of length zero for the nearby list. A ray of a list
