@@ -9,8 +9,8 @@
 
 namespace {
 
-// The tree and its lists take well under this per sphere (about 150 bytes
-// measured).
+// The tree, the view spans and the lists take under this per sphere (about
+// 210 bytes measured with 200000 spheres).
 constexpr std::uint64_t indexBytesPerSphere = 256;
 
 // The index only saves time: a scene too large for it in half the machine's
