@@ -427,8 +427,36 @@ int nearestHit(sphereTree const& tree, scene const& s, ray const& r, float& t, i
         if (top.entry > t) {
             continue;
         }
-        if (top.count > 0) {
-            for (std::uint32_t p = top.at; p < top.at + top.count; ++p) {
+        wideNode const& n = tree.nodes[top.at];
+        float entry[4];
+        unsigned const hits = meets(n, q, t, entry);
+        // Children nearest first: leaves are tested at once, nodes wait on
+        // the stack, the farthest pushed first so the nearest is taken next.
+        unsigned order[4];
+        int count = 0;
+        for (unsigned k = 0; k < 4; ++k) {
+            if ((hits >> k & 1u) == 0) {
+                continue;
+            }
+            int at = count++;
+            while (at > 0 && entry[order[at - 1]] > entry[k]) {
+                order[at] = order[at - 1];
+                --at;
+            }
+            order[at] = k;
+        }
+        int nodes = 0;
+        unsigned waiting[4];
+        for (int j = 0; j < count; ++j) {
+            unsigned const k = order[j];
+            if (n.count[k] == 0) {
+                waiting[nodes++] = k;
+                continue;
+            }
+            if (entry[k] > t) {
+                continue;
+            }
+            for (std::uint32_t p = n.child[k]; p < n.child[k] + n.count[k]; ++p) {
                 consider(tree.leafSpheres[p], tree.leafIds[p], r, t, nearest);
             }
             if (t < reachAt) {
@@ -437,28 +465,10 @@ int nearestHit(sphereTree const& tree, scene const& s, ray const& r, float& t, i
                 q.reach = static_cast<float>(
                     reachLimit(pad, static_cast<double>(t), static_cast<double>(tree.largestRadius)) * (1.0 + 1e-6));
             }
-            continue;
         }
-        wideNode const& n = tree.nodes[top.at];
-        float entry[4];
-        unsigned const hits = meets(n, q, t, entry);
-        // Pushed farthest first, so the nearest is taken next.
-        pending found[4];
-        int count = 0;
-        for (unsigned k = 0; k < 4; ++k) {
-            if ((hits >> k & 1u) == 0) {
-                continue;
-            }
-            pending const item{n.child[k], n.count[k], entry[k]};
-            int at = count++;
-            while (at > 0 && found[at - 1].entry < item.entry) {
-                found[at] = found[at - 1];
-                --at;
-            }
-            found[at] = item;
-        }
-        for (int k = 0; k < count; ++k) {
-            stack[depth++] = found[k];
+        while (nodes > 0) {
+            unsigned const k = waiting[--nodes];
+            stack[depth++] = {n.child[k], 0, entry[k]};
         }
     }
     return nearest;
