@@ -16,8 +16,14 @@ void hitSphereKernel(benchmark::State& state, float offset) {
     sphere const b{{160.0f, 120.0f, 50.0f}, 40.0f, 0};
     ray const r{{160.0f + offset, 120.0f, -10000.0f}, {0.0f, 0.0f, 1.0f}};
     for (auto _ : state) {
+        // Hidden from the optimiser, so that the test is not hoisted out of
+        // the loop now that it is inline.
+        ray probe = r;
+        sphere target = b;
+        benchmark::DoNotOptimize(probe);
+        benchmark::DoNotOptimize(target);
         float t = 20000.0f;
-        benchmark::DoNotOptimize(hitSphere(r, b, t));
+        benchmark::DoNotOptimize(hitSphere(probe, target, t));
         benchmark::DoNotOptimize(t);
     }
 }
