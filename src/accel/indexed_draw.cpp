@@ -32,7 +32,6 @@ bool drawIndexed(char* fileName, scene& s, std::string& problem) {
     try {
         tree = buildTree(s);
     } catch (std::bad_alloc const&) {
-        tree = {};
         return draw(fileName, s, problem);
     }
     try {

@@ -414,20 +414,19 @@ int nearestHit(sphereTree const& tree, scene const& s, ray const& r, float& t, i
     // Nearest boxes first; a box entered beyond the best root so far cannot
     // hold a nearer one, but one entered exactly there can hold a tie.
     struct pending {
-        std::uint32_t at;
-        std::uint32_t count;  // a leaf's spheres; 0 for a node
+        std::uint32_t node;
         float entry;
     };
     pending stack[treeStackDepth];
     int depth = 0;
-    stack[depth++] = {0, 0, 0.0f};
+    stack[depth++] = {0, 0.0f};
     float reachAt = t;
     while (depth > 0) {
         pending const top = stack[--depth];
         if (top.entry > t) {
             continue;
         }
-        wideNode const& n = tree.nodes[top.at];
+        wideNode const& n = tree.nodes[top.node];
         float entry[4];
         unsigned const hits = meets(n, q, t, entry);
         // Children nearest first: leaves are tested at once, nodes wait on
@@ -468,7 +467,7 @@ int nearestHit(sphereTree const& tree, scene const& s, ray const& r, float& t, i
         }
         while (nodes > 0) {
             unsigned const k = waiting[--nodes];
-            stack[depth++] = {n.child[k], 0, entry[k]};
+            stack[depth++] = {n.child[k], entry[k]};
         }
     }
     return nearest;
