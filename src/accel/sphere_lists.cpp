@@ -20,6 +20,13 @@
 // Either way X is within |rB| + pad(VB) of cB (bounds.h), with
 // VB <= |cB - cA| + reachA. So B can be met only if the segment comes within
 // |rB| + pad(VB) + the segment's reach of cB.
+//
+// Inner prefix: when hitSphere accepts A itself at root tA, XA = P + tA dir
+// is within ownA = |rA| + pad(reachA) of cA. A root of B at or below tA puts
+// X on the segment from P to XA, so within ballA = max(reachA, ownA) of cA,
+// and within |rB| + pad(VB) of cB: |cB - cA| <= ballA + |rB| + pad(VB). The
+// list holds every such B when ballA is within the list's reach, since X is
+// then within reach of cA.
 
 namespace {
 
@@ -115,6 +122,39 @@ bool usableLight(light const& l) {
     return true;
 }
 
+// Whether B can have a root at or below A's own on a ray of A's nearby list
+// that hitSphere accepts A on; ball as above.
+bool mayBeatOwn(sphere const& a, sphere const& b, double ball, rayPad const& pad) {
+    double squared = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        double const v = axisOf(b.center, k) - axisOf(a.center, k);
+        squared += v * v;
+    }
+    double const apart = std::sqrt(squared);
+    double const radius = std::fabs(static_cast<double>(b.radius));
+    double const padB = pad.perDistance * (apart + reachOf(a)) + pad.perRadius * radius + pad.constant;
+    return apart <= (ball + radius + padB) * (1.0 + 1e-9) + 1e-9;
+}
+
+// Moves the inner prefix of a nearby list (A first) to its front and gives
+// its length; 0 when the list cannot tell, so that rays never use it.
+std::size_t innerPrefix(std::vector<unsigned>& found, scene const& s, unsigned from, double listReach,
+                        rayPad const& pad) {
+    sphere const& a = s.spheres[from];
+    if (found.empty() || found.front() != from) {
+        return 0;
+    }
+    double const radius = std::fabs(static_cast<double>(a.radius));
+    double const own = radius + pad.perDistance * reachOf(a) + pad.perRadius * radius + pad.constant;
+    double const ball = std::max(reachOf(a), own) * (1.0 + 1e-9) + 1e-9;
+    if (!(ball <= listReach)) {
+        return 0;
+    }
+    auto const rest = std::stable_partition(found.begin() + 1, found.end(),
+                                            [&](unsigned b) { return mayBeatOwn(a, s.spheres[b], ball, pad); });
+    return static_cast<std::size_t>(rest - found.begin());
+}
+
 // Finds the spheres of one list and appends them, or marks it as one that
 // takes the tree. Short of memory a list is simply not kept.
 void makeList(sphereLists& lists, sphereTree const& tree, scene const& s, unsigned from, std::size_t pair,
@@ -147,6 +187,9 @@ void makeList(sphereLists& lists, sphereTree const& tree, scene const& s, unsign
         std::vector<unsigned> found;
         if (!collect(tree, seg, pad, from, found) || lists.members.size() + found.size() > memberLimit) {
             return;
+        }
+        if (lit == s.lights.size()) {
+            lists.inner[lists.slot[from]] = static_cast<unsigned>(innerPrefix(found, s, from, seg.reach, pad));
         }
         lists.members.insert(lists.members.end(), found.begin(), found.end());
         lists.first[pair] = static_cast<unsigned>(lists.members.size() - found.size());
@@ -203,6 +246,7 @@ sphereLists makeLists(scene const& s, sphereTree const& tree) {
             double const reach = reachOf(s.spheres[tree.leafIds[row]]);
             lists.reachSquared[row] = reach * reach;
         }
+        lists.inner.assign(spheres, 0);
         lists.first.assign(spheres * perSphere, 0);
         lists.count.assign(spheres * perSphere, unmade);
         lists.perSphere = perSphere;
@@ -233,7 +277,23 @@ int nearestFrom(sphereLists& lists, sphereTree const& tree, scene const& s, ray 
     if (list == nullptr) {
         return nearestHit(tree, s, r, t, nearest);
     }
-    for (std::size_t k = 0; k < count; ++k) {
+    std::size_t k = 0;
+    std::size_t const inner = lists.inner[lists.slot[from]];
+    if (inner > 0) {
+        // The list starts with A: a ray that meets A needs only the prefix.
+        consider(s.spheres[from], from, r, t, nearest);
+        k = 1;
+        if (nearest != -1) {
+            for (; k < inner; ++k) {
+                consider(s.spheres[list[k]], list[k], r, t, nearest);
+            }
+            for (unsigned i : tree.always) {
+                consider(s.spheres[i], i, r, t, nearest);
+            }
+            return nearest;
+        }
+    }
+    for (; k < count; ++k) {
         consider(s.spheres[list[k]], list[k], r, t, nearest);
     }
     for (unsigned i : tree.always) {

@@ -15,6 +15,9 @@
 //   (rounding puts many hit points of small spheres just inside them) leave
 //   A within it, and many reflected rays meet a neighbour within it.
 // A's own list starts with A, which blocks every shadow ray from inside it.
+// The nearby list goes on with the spheres that come close enough to A to
+// have a root at or below A's own for such a ray (its inner prefix), then
+// the rest: a ray that meets A from inside needs only the prefix.
 // Each list is made the first time a ray asks for it, so a scene pays only
 // for the lists its rays use; the render owns the cache and fills it as it
 // goes.
@@ -24,6 +27,7 @@ struct sphereLists {
     std::vector<unsigned> members;     // the lists, one after another
     std::vector<unsigned> slot;        // per scene sphere: its row of lists, or noSlot
     std::vector<double> reachSquared;  // per row: how far from the centre a ray may start
+    std::vector<unsigned> inner;       // per row: the nearby list's prefix that can beat A's own root
     std::size_t perSphere = 0;         // lists a row: one per light, then nearby
 };
 

@@ -1,6 +1,7 @@
 #include "equivalence.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -87,8 +88,9 @@ void checkShadowList(scene const& s, sphereTree const& tree, sphereLists& lists,
     }
 }
 
-// Every sphere with a root below the ray's own sphere's root is in that
-// sphere's nearby list, when the ray has one.
+// Every sphere with a root at or below the ray's own sphere's root is in that
+// sphere's nearby list, when the ray has one, and within its inner prefix
+// when the list has one.
 void checkNearbyList(scene const& s, sphereTree const& tree, sphereLists& lists, ray const& r, unsigned from,
                      tally& out) {
     std::size_t count = 0;
@@ -97,11 +99,15 @@ void checkNearbyList(scene const& s, sphereTree const& tree, sphereLists& lists,
     if (list == nullptr || !hitSphere(r, s.spheres[from], own)) {
         return;
     }
+    std::size_t const inner = lists.inner[lists.slot[from]];
+    std::size_t const needed = inner > 0 ? inner : count;
     for (unsigned i = 0; i < s.spheres.size(); ++i) {
-        float limit = own;
-        if (hitSphere(r, s.spheres[i], limit) && !listed(list, count, tree, firstCopy(s, i))) {
+        // A root equal to the own one can still win, by a lower index.
+        float limit = std::nextafter(own, farLimit);
+        if (hitSphere(r, s.spheres[i], limit) && !listed(list, needed, tree, firstCopy(s, i))) {
             note(out, describe(r) + ": sphere " + std::to_string(i) + " is met before the ray leaves sphere " +
-                          std::to_string(from) + " but is not in its nearby list");
+                          std::to_string(from) + " but is not in " +
+                          (inner > 0 ? "the inner prefix of its nearby list" : "its nearby list"));
         }
     }
 }
