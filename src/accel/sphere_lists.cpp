@@ -302,8 +302,13 @@ int nearestFrom(sphereLists& lists, sphereTree const& tree, scene const& s, ray 
     // A hit within the list's span is the nearest of all: any sphere with a
     // root at or below it would be in the list. A ray from inside its
     // sphere always finds one, where it leaves the sphere.
-    if (nearest != -1 && static_cast<double>(t) * lengthOf(r.dir) <= spanOf(s.spheres[from])) {
+    double const length = lengthOf(r.dir);
+    double const span = spanOf(s.spheres[from]);
+    if (nearest != -1 && static_cast<double>(t) * length <= span) {
         return nearest;
     }
-    return nearestHit(tree, s, r, t, nearest);
+    // So no sphere has a root within the span: the walk starts past it,
+    // rounded down.
+    float const low = std::max(selfHitMargin, static_cast<float>(span / length * (1.0 - 1e-6)));
+    return nearestHit(tree, s, r, t, nearest, low);
 }

@@ -384,22 +384,22 @@ sphereTree buildTree(scene const& s) {
     return tree;
 }
 
-bool rayQuery(sphereTree const& tree, ray const& r, float high, rayPad& pad, boxQuery& q) {
+bool rayQuery(sphereTree const& tree, ray const& r, float low, float high, rayPad& pad, boxQuery& q) {
     if (!boundableRay(r, pad)) {
         return false;
     }
     float const start[3] = {r.start.x, r.start.y, r.start.z};
     float const dir[3] = {r.dir.x, r.dir.y, r.dir.z};
     double const reach = reachLimit(pad, static_cast<double>(high), static_cast<double>(tree.largestRadius));
-    prepareQuery(start, dir, selfHitMargin, pad.perDistance, pad.perRadius, pad.constant, reach,
-                 farOf(start, tree.lo, tree.hi), static_cast<double>(tree.largestRadius), q);
+    prepareQuery(start, dir, low, pad.perDistance, pad.perRadius, pad.constant, reach, farOf(start, tree.lo, tree.hi),
+                 static_cast<double>(tree.largestRadius), q);
     return true;
 }
 
-int nearestHit(sphereTree const& tree, scene const& s, ray const& r, float& t, int nearest) {
+int nearestHit(sphereTree const& tree, scene const& s, ray const& r, float& t, int nearest, float low) {
     boxQuery q;
     rayPad pad;
-    if (!rayQuery(tree, r, t, pad, q)) {
+    if (!rayQuery(tree, r, low, t, pad, q)) {
         for (unsigned i = 0; i < s.spheres.size(); ++i) {
             consider(s.spheres[i], i, r, t, nearest);
         }
@@ -476,7 +476,7 @@ int nearestHit(sphereTree const& tree, scene const& s, ray const& r, float& t, i
 bool anyHit(sphereTree const& tree, scene const& s, ray const& r, float distance) {
     boxQuery q;
     rayPad pad;
-    if (!rayQuery(tree, r, distance, pad, q)) {
+    if (!rayQuery(tree, r, selfHitMargin, distance, pad, q)) {
         return scanShadow(s, r, distance);
     }
     for (unsigned i : tree.always) {

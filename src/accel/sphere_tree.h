@@ -45,16 +45,18 @@ inline void consider(sphere const& b, unsigned id, ray const& r, float& t, int& 
 
 // The nearest sphere of the scene along r with a root below t, or nearest as
 // given, with t its distance: what the scan finds from that t and nearest.
-// Rays the bounds do not cover are scanned.
-int nearestHit(sphereTree const& tree, scene const& s, ray const& r, float& t, int nearest);
+// Rays the bounds do not cover are scanned. A caller that knows no sphere
+// has a root at or below some distance gives it as low: boxes the ray
+// leaves before it are skipped.
+int nearestHit(sphereTree const& tree, scene const& s, ray const& r, float& t, int nearest, float low = selfHitMargin);
 
 // Whether some sphere of the scene has a root strictly between 0.1 and
 // distance on r; rays the bounds do not cover are scanned.
 bool anyHit(sphereTree const& tree, scene const& s, ray const& r, float distance);
 
-// The query for the ray's points from the self-hit margin up to high, padded
-// by the bounds of hitSphere (pad); false for rays the bounds do not cover.
-bool rayQuery(sphereTree const& tree, ray const& r, float high, rayPad& pad, boxQuery& q);
+// The query for the ray's points from low up to high, padded by the bounds
+// of hitSphere (pad); false for rays the bounds do not cover.
+bool rayQuery(sphereTree const& tree, ray const& r, float low, float high, rayPad& pad, boxQuery& q);
 
 // Calls visit(position) for every sphere of tree.leafSpheres in a leaf whose
 // box the query meets within [q.low, high], until visit returns true; true
