@@ -302,6 +302,10 @@ int nearestFrom(sphereLists& lists, sphereTree const& tree, scene const& s, ray 
     // A hit within the list's span is the nearest of all: any sphere with a
     // root at or below it would be in the list. A ray from inside its
     // sphere always finds one, where it leaves the sphere.
+    // A list that holds every sphere of the tree has tested every root.
+    if (count == tree.leafIds.size()) {
+        return nearest;
+    }
     double const length = lengthOf(r.dir);
     double const span = spanOf(s.spheres[from]);
     if (nearest != -1 && static_cast<double>(t) * length <= span) {
