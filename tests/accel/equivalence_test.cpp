@@ -168,6 +168,14 @@ scene cluster() {
     return s;
 }
 
+// A mirror and a large sphere beyond its nearby lists: the mirror's
+// reflections meet the other sphere only through the tree.
+scene apart() {
+    scene s = frame(64, 24);
+    s.spheres = {{{10.0f, 10.0f, 0.0f}, 8.0f, 0}, {{80.0f, 10.0f, 0.0f}, 30.0f, 1}};
+    return s;
+}
+
 // Hundreds of radius-0 spheres on one line: boxes without area, a deep tree.
 scene collinear() {
     scene s = frame(64, 16);
@@ -204,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(Adversarial, Equivalence,
                                          namedScene{"far", farAway}, namedScene{"huge", hugeAndNaN},
                                          namedScene{"mirrors", [] { return mirrors(7); }},
                                          namedScene{"grazing", grazing}, namedScene{"cluster", cluster},
-                                         namedScene{"collinear", collinear}),
+                                         namedScene{"collinear", collinear}, namedScene{"apart", apart}),
                          [](testing::TestParamInfo<namedScene> const& info) { return std::string(info.param.name); });
 
 TEST(Equivalence, SeededRandomScenes) {
