@@ -9,17 +9,20 @@ machine that slows down or speeds up during the run affects both alike. A
 first run of each, under /usr/bin/time, measures its peak memory and warms
 the caches; it is not timed. Rounds go on until min-runs are counted and then while the
 budget (seconds of counted time) and max-runs allow. A run longer than the
-timeout is stopped and that program is not run again.
+timeout is stopped and that program is not run again. The median is given,
+not the mean: on a shared machine one run in ten can take twice as long.
 
-Prints one line a program: "ok MEAN_SECONDS PEAK_RSS_KB RUNS", or
+Prints one line a program: "ok MEDIAN_SECONDS PEAK_RSS_KB RUNS", or
 "timeout SECONDS PEAK_RSS_KB 0" when it was stopped. Exits 1 when a program
 fails.
 """
 
 import argparse
 import os
+import statistics
 import subprocess
 import sys
+import threading
 import time
 
 
@@ -54,15 +57,18 @@ def run_once(directory, program, timeout):
     Started directly, without a wrapper, so that what is timed is the
     program and the launch every program needs, not a second process.
     """
+    # A blocking wait, with a timer to stop a run that goes on too long:
+    # wait(timeout=...) polls with growing sleeps and would notice the end of
+    # a 5 ms run only at the next poll, up to 2 ms late.
     start = time.perf_counter()
     child = subprocess.Popen([program], cwd=directory, stdin=subprocess.DEVNULL)
-    try:
-        child.wait(timeout=timeout)
-    except subprocess.TimeoutExpired:
-        child.kill()
-        child.wait()
-        return timeout, False
+    timer = threading.Timer(timeout, child.kill)
+    timer.start()
+    child.wait()
     elapsed = time.perf_counter() - start
+    timer.cancel()
+    if elapsed >= timeout:
+        return timeout, False
     if child.returncode != 0:
         sys.exit(f"{program} in {directory} exited with status {child.returncode}")
     return elapsed, True
@@ -118,7 +124,7 @@ def main():
         if stopped[k]:
             print(f"timeout {args.timeout:.3f} {peak[k]} 0")
         else:
-            print(f"ok {sum(times[k]) / len(times[k]):.6f} {peak[k]} {len(times[k])}")
+            print(f"ok {statistics.median(times[k]):.6f} {peak[k]} {len(times[k])}")
 
 
 if __name__ == "__main__":

@@ -76,7 +76,7 @@ unity=$root/build/bench-unity/raytrace_literal
 indexed=$root/build/bench/raytrace
 scenegen=$root/build/bench/bench/scenegen
 
-declare -A status mean rss count bytes
+declare -A status median rss count bytes
 differ=0
 
 # generate NAME SCENEGEN-ARGUMENTS...: the same scene.txt for both programs.
@@ -104,7 +104,7 @@ measure() {
         if [[ $which == both || $which == "$program" ]]; then
             read -r s m r n
             status[$name/$program]=$s
-            mean[$name/$program]=$m
+            median[$name/$program]=$m
             rss[$name/$program]=$r
             count[$name/$program]=$n
         fi
@@ -125,10 +125,10 @@ against_unity() {
     second=$(sed -n 2p <<<"$out")
     read -r s m r n <<<"$first"
     status[$name/paired]=$s
-    mean[$name/paired]=$m
+    median[$name/paired]=$m
     read -r s m r n <<<"$second"
     status[$name/unity]=$s
-    mean[$name/unity]=$m
+    median[$name/unity]=$m
     if [[ $s == ok ]] && ! cmp -s "$work/$name/literal/test.tga" "$work/$name/unity/test.tga"; then
         differ=1
         echo "bench/run.sh: $name: the one-file build wrote other bytes than the literal build" >&2
@@ -153,11 +153,11 @@ compare() {
 calc() { awk "BEGIN { printf \"$1\", $2 }"; }
 holds() { awk "BEGIN { exit !($1) }"; }
 
-# seconds NAME PROGRAM: the mean time as text, or the limit it went past.
+# seconds NAME PROGRAM: the median time as text, or the limit it went past.
 seconds() {
     local key=$1/$2
     if [[ ${status[$key]} == ok ]]; then
-        calc "%.4f s" "${mean[$key]}"
+        calc "%.4f s" "${median[$key]}"
     else
         echo ">${timeout} s"
     fi
@@ -167,7 +167,7 @@ seconds() {
 perpixel() {
     local key=$1/$2
     if [[ ${status[$key]} == ok ]]; then
-        calc "%.3f us/px" "${mean[$key]} * 1e6 / $3"
+        calc "%.3f us/px" "${median[$key]} * 1e6 / $3"
     else
         calc ">%.3f us/px" "$timeout * 1e6 / $3"
     fi
@@ -180,7 +180,7 @@ row() { table+=("$(printf '%-28s %-15s %-15s %-9s %-22s %s' "$@")"); }
 speed() {
     local name=$1 goal=$2 goaltext=$3 ratio result
     if [[ ${status[$name/literal]} == ok && ${status[$name/indexed]} == ok ]]; then
-        ratio=$(calc "%.2f" "${mean[$name/literal]} / ${mean[$name/indexed]}")
+        ratio=$(calc "%.2f" "${median[$name/literal]} / ${median[$name/indexed]}")
         if [[ $goal == - ]]; then
             result=""
         else
@@ -188,7 +188,7 @@ speed() {
         fi
         ratio=${ratio}x
     elif [[ ${status[$name/literal]} == ok ]]; then
-        ratio="<$(calc "%.2f" "${mean[$name/literal]} / $timeout")x"
+        ratio="<$(calc "%.2f" "${median[$name/literal]} / $timeout")x"
         result="NOT MET"
     else
         ratio="?"
@@ -257,16 +257,16 @@ row "density 20000 on 3200x2400" "$(perpixel density-rows literal "$rows_pixels"
     "$(perpixel density-large indexed "$large_pixels")" "" "" ""
 
 # Growth of the time a pixel takes, from the small density scene to the large.
-literal_growth=$(calc "%.1f" "(${mean[density-rows/literal]} / $rows_pixels) / (${mean[density-small/literal]} / $small_pixels)")x
+literal_growth=$(calc "%.1f" "(${median[density-rows/literal]} / $rows_pixels) / (${median[density-small/literal]} / $small_pixels)")x
 if [[ ${status[density-rows/literal]} != ok ]]; then
     literal_growth=">$literal_growth"
 fi
 if [[ ${status[density-large/indexed]} == ok ]]; then
-    growth=$(calc "%.2f" "(${mean[density-large/indexed]} / $large_pixels) / (${mean[density-small/indexed]} / $small_pixels)")
+    growth=$(calc "%.2f" "(${median[density-large/indexed]} / $large_pixels) / (${median[density-small/indexed]} / $small_pixels)")
     holds "$growth <= 1.5" && result=met || result="NOT MET"
     growth=${growth}x
 else
-    growth=">$(calc "%.1f" "($timeout / $large_pixels) / (${mean[density-small/indexed]} / $small_pixels)")x"
+    growth=">$(calc "%.1f" "($timeout / $large_pixels) / (${median[density-small/indexed]} / $small_pixels)")x"
     result="NOT MET"
 fi
 row "density growth per pixel" "$literal_growth" "$growth" "" "indexed <= 1.5x" "$result"
@@ -275,7 +275,7 @@ row "density growth per pixel" "$literal_growth" "$growth" "" "indexed <= 1.5x" 
 for name in sparse20 dense2000; do
     # Both times from the same alternating runs.
     if [[ ${status[$name/paired]} == ok && ${status[$name/unity]} == ok ]]; then
-        ratio=$(calc "%.2f" "${mean[$name/unity]} / ${mean[$name/paired]}")
+        ratio=$(calc "%.2f" "${median[$name/unity]} / ${median[$name/paired]}")
         holds "$ratio >= 0.9" && result=met || result="NOT MET"
         row "literal vs one-file, $name" "$(seconds "$name" paired)" "$(seconds "$name" unity)" "${ratio}x" \
             ">= 0.9x" "$result"
@@ -299,7 +299,7 @@ runs_text=""
 for name in example sparse20 dense2000 density-small density-rows size-4096; do
     runs_text+=" $name ${count[$name/literal]},"
 done
-echo "Times are wall-clock means of alternating runs (runs of each program:${runs_text%,})."
+echo "Times are wall-clock medians of alternating runs (runs of each program:${runs_text%,})."
 echo "ratio = literal time / indexed time."
 echo "literal vs one-file: ratio = one-file time / literal time; in that row the one-file build's time"
 echo "  stands in the indexed column."
