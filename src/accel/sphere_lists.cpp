@@ -201,11 +201,10 @@ void makeList(sphereLists& lists, sphereTree const& tree, scene const& s, unsign
 
 double lengthOf(vecteur const& dir) { return std::sqrt(1.0 + stretchOf(dir)); }
 
-}  // namespace
-
-unsigned const* listFor(sphereLists& lists, sphereTree const& tree, scene const& s, ray const& r, unsigned from,
-                        unsigned which, std::size_t& count) {
-    double const stretch = which < s.lights.size() ? shadowStretch : nearbyStretch;
+// listFor, inline in the two scans that ask it on every ray.
+[[gnu::always_inline]] inline unsigned const* listAt(sphereLists& lists, sphereTree const& tree, scene const& s,
+                                                     ray const& r, unsigned from, unsigned which, std::size_t& count) {
+    double const stretch = which + 1 < lists.perSphere ? shadowStretch : nearbyStretch;
     if (lists.perSphere == 0 || lists.slot[from] == noSlot) {
         return nullptr;
     }
@@ -229,6 +228,13 @@ unsigned const* listFor(sphereLists& lists, sphereTree const& tree, scene const&
     }
     count = lists.count[pair];
     return lists.members.data() + lists.first[pair];
+}
+
+}  // namespace
+
+unsigned const* listFor(sphereLists& lists, sphereTree const& tree, scene const& s, ray const& r, unsigned from,
+                        unsigned which, std::size_t& count) {
+    return listAt(lists, tree, s, r, from, which, count);
 }
 
 sphereLists makeLists(scene const& s, sphereTree const& tree) {
@@ -259,21 +265,30 @@ sphereLists makeLists(scene const& s, sphereTree const& tree) {
 bool shadowed(sphereLists& lists, sphereTree const& tree, scene const& s, ray const& shadow, float distance,
               unsigned from, unsigned lit) {
     std::size_t count = 0;
-    unsigned const* list = listFor(lists, tree, s, shadow, from, lit, count);
+    unsigned const* list = listAt(lists, tree, s, shadow, from, lit, count);
     if (list == nullptr) {
         return anyHit(tree, s, shadow, distance);
     }
-    auto const blocks = [&](unsigned i) {
+    // Plain loops: most lists hold one or two spheres.
+    for (std::size_t k = 0; k < count; ++k) {
         float limit = distance;
-        return hitSphere(shadow, s.spheres[i], limit);
-    };
-    return std::any_of(list, list + count, blocks) || std::any_of(tree.always.begin(), tree.always.end(), blocks);
+        if (hitSphere(shadow, s.spheres[list[k]], limit)) {
+            return true;
+        }
+    }
+    for (unsigned i : tree.always) {
+        float limit = distance;
+        if (hitSphere(shadow, s.spheres[i], limit)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 int nearestFrom(sphereLists& lists, sphereTree const& tree, scene const& s, ray const& r, float& t, unsigned from) {
     int nearest = -1;
     std::size_t count = 0;
-    unsigned const* list = listFor(lists, tree, s, r, from, static_cast<unsigned>(s.lights.size()), count);
+    unsigned const* list = listAt(lists, tree, s, r, from, static_cast<unsigned>(s.lights.size()), count);
     if (list == nullptr) {
         return nearestHit(tree, s, r, t, nearest);
     }
