@@ -13,8 +13,12 @@ timeout is stopped and that program is not run again. The median is given,
 not the mean: on a shared machine one run in ten can take twice as long.
 
 Prints one line a program: "ok MEDIAN_SECONDS PEAK_RSS_KB RUNS", or
-"timeout SECONDS PEAK_RSS_KB 0" when it was stopped. Exits 1 when a program
-fails.
+"timeout SECONDS PEAK_RSS_KB 0" when it was stopped. With two programs, a
+third line "pairs FIRST_OVER_SECOND SECOND_OVER_FIRST ROUNDS" gives the
+medians of the ratios of the rounds both finished: a pair of runs made side
+by side sees the same state of the machine, so these ratios hold better
+than a ratio of medians when the machine changes speed. Exits 1 when a
+program fails.
 """
 
 import argparse
@@ -91,6 +95,7 @@ def main():
     stopped = [False for _ in programs]
     counted = 0.0
     rounds = 0
+    paired = []
     # The first run of each measures its memory and warms the caches.
     for k, (directory, program) in enumerate(programs):
         rss = peak_rss(directory, program, args.timeout)
@@ -112,6 +117,8 @@ def main():
             else:
                 stopped[k] = True
         rounds += 1
+        if len(programs) == 2 and len(round_times) == 2:
+            paired.append((round_times[0], round_times[1]))
         for k, seconds in round_times.items():
             times[k].append(seconds)
             counted += seconds
@@ -125,6 +132,10 @@ def main():
             print(f"timeout {args.timeout:.3f} {peak[k]} 0")
         else:
             print(f"ok {statistics.median(times[k]):.6f} {peak[k]} {len(times[k])}")
+    if paired:
+        forward = statistics.median(a / b for a, b in paired)
+        backward = statistics.median(b / a for a, b in paired)
+        print(f"pairs {forward:.6f} {backward:.6f} {len(paired)}")
 
 
 if __name__ == "__main__":

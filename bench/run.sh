@@ -76,7 +76,7 @@ unity=$root/build/bench-unity/raytrace_literal
 indexed=$root/build/bench/raytrace
 scenegen=$root/build/bench/bench/scenegen
 
-declare -A status median rss count bytes
+declare -A status median rss count bytes sideBySide
 differ=0
 
 # generate NAME SCENEGEN-ARGUMENTS...: the same scene.txt for both programs.
@@ -109,6 +109,10 @@ measure() {
             count[$name/$program]=$n
         fi
     done <<<"$out"
+    local label forward backward rounds
+    if read -r label forward backward rounds < <(sed -n 3p <<<"$out") && [[ $label == pairs ]]; then
+        sideBySide[$name]=$forward
+    fi
 }
 
 # against_unity NAME: times the literal build against its one-file build on
@@ -129,6 +133,10 @@ against_unity() {
     read -r s m r n <<<"$second"
     status[$name/unity]=$s
     median[$name/unity]=$m
+    local label forward backward rounds
+    if read -r label forward backward rounds < <(sed -n 3p <<<"$out") && [[ $label == pairs ]]; then
+        sideBySide[$name/unity]=$backward
+    fi
     if [[ $s == ok ]] && ! cmp -s "$work/$name/literal/test.tga" "$work/$name/unity/test.tga"; then
         differ=1
         echo "bench/run.sh: $name: the one-file build wrote other bytes than the literal build" >&2
@@ -180,7 +188,7 @@ row() { table+=("$(printf '%-28s %-15s %-15s %-9s %-22s %s' "$@")"); }
 speed() {
     local name=$1 goal=$2 goaltext=$3 ratio result
     if [[ ${status[$name/literal]} == ok && ${status[$name/indexed]} == ok ]]; then
-        ratio=$(calc "%.2f" "${median[$name/literal]} / ${median[$name/indexed]}")
+        ratio=$(calc "%.2f" "${sideBySide[$name]:-${median[$name/literal]} / ${median[$name/indexed]}}")
         if [[ $goal == - ]]; then
             result=""
         else
@@ -275,7 +283,7 @@ row "density growth per pixel" "$literal_growth" "$growth" "" "indexed <= 1.5x" 
 for name in sparse20 dense2000; do
     # Both times from the same alternating runs.
     if [[ ${status[$name/paired]} == ok && ${status[$name/unity]} == ok ]]; then
-        ratio=$(calc "%.2f" "${median[$name/unity]} / ${median[$name/paired]}")
+        ratio=$(calc "%.2f" "${sideBySide[$name/unity]:-${median[$name/unity]} / ${median[$name/paired]}}")
         holds "$ratio >= 0.9" && result=met || result="NOT MET"
         row "literal vs one-file, $name" "$(seconds "$name" paired)" "$(seconds "$name" unity)" "${ratio}x" \
             ">= 0.9x" "$result"
@@ -300,9 +308,9 @@ for name in example sparse20 dense2000 density-small density-rows size-4096; do
     runs_text+=" $name ${count[$name/literal]},"
 done
 echo "Times are wall-clock medians of alternating runs (runs of each program:${runs_text%,})."
-echo "ratio = literal time / indexed time."
-echo "literal vs one-file: ratio = one-file time / literal time; in that row the one-file build's time"
-echo "  stands in the indexed column."
+echo "ratio = literal time / indexed time, the median over the rounds of the two runs made side by side."
+echo "literal vs one-file: ratio = one-file time / literal time, the same way; in that row the one-file"
+echo "  build's time stands in the indexed column."
 echo "* density 20000 on 3200x2400: the literal scan is timed on the bottom $crop_rows rows of that scene"
 echo "  (the same spheres and lights); the whole image would take about 2400/$crop_rows times as long."
 echo "  The literal growth per pixel is expected near 100x: 100 times the spheres at the same density."
