@@ -124,7 +124,7 @@ bool usableLight(light const& l) {
 
 // Whether B can have a root at or below A's own on a ray of A's nearby list
 // that hitSphere accepts A on; ball as above.
-bool mayBeatOwn(sphere const& a, sphere const& b, double ball, rayPad const& pad) {
+bool mayBeatOwn(sphere const& a, double reach, sphere const& b, double ball, rayPad const& pad) {
     double squared = 0.0;
     for (int k = 0; k < 3; ++k) {
         double const v = axisOf(b.center, k) - axisOf(a.center, k);
@@ -132,7 +132,7 @@ bool mayBeatOwn(sphere const& a, sphere const& b, double ball, rayPad const& pad
     }
     double const apart = std::sqrt(squared);
     double const radius = std::fabs(static_cast<double>(b.radius));
-    double const padB = pad.perDistance * (apart + reachOf(a)) + pad.perRadius * radius + pad.constant;
+    double const padB = pad.perDistance * (apart + reach) + pad.perRadius * radius + pad.constant;
     return apart <= (ball + radius + padB) * (1.0 + 1e-9) + 1e-9;
 }
 
@@ -145,13 +145,14 @@ std::size_t innerPrefix(std::vector<unsigned>& found, scene const& s, unsigned f
         return 0;
     }
     double const radius = std::fabs(static_cast<double>(a.radius));
-    double const own = radius + pad.perDistance * reachOf(a) + pad.perRadius * radius + pad.constant;
-    double const ball = std::max(reachOf(a), own) * (1.0 + 1e-9) + 1e-9;
+    double const reach = reachOf(a);
+    double const own = radius + pad.perDistance * reach + pad.perRadius * radius + pad.constant;
+    double const ball = std::max(reach, own) * (1.0 + 1e-9) + 1e-9;
     if (!(ball <= listReach)) {
         return 0;
     }
     auto const rest = std::stable_partition(found.begin() + 1, found.end(),
-                                            [&](unsigned b) { return mayBeatOwn(a, s.spheres[b], ball, pad); });
+                                            [&](unsigned b) { return mayBeatOwn(a, reach, s.spheres[b], ball, pad); });
     return static_cast<std::size_t>(rest - found.begin());
 }
 
@@ -204,10 +205,14 @@ double lengthOf(vecteur const& dir) { return std::sqrt(1.0 + stretchOf(dir)); }
 // listFor, inline in the two scans that ask it on every ray.
 [[gnu::always_inline]] inline unsigned const* listAt(sphereLists& lists, sphereTree const& tree, scene const& s,
                                                      ray const& r, unsigned from, unsigned which, std::size_t& count) {
-    double const stretch = which + 1 < lists.perSphere ? shadowStretch : nearbyStretch;
-    if (lists.perSphere == 0 || lists.slot[from] == noSlot) {
+    if (lists.perSphere == 0) {
         return nullptr;
     }
+    unsigned const row = lists.slot[from];
+    if (row == noSlot) {
+        return nullptr;
+    }
+    double const stretch = which + 1 < lists.perSphere ? shadowStretch : nearbyStretch;
     if (!(std::fabs(stretchOf(r.dir)) <= stretch)) {
         return nullptr;  // also refuses NaN and infinite directions
     }
@@ -215,7 +220,6 @@ double lengthOf(vecteur const& dir) { return std::sqrt(1.0 + stretchOf(dir)); }
     double const dx = static_cast<double>(r.start.x) - static_cast<double>(c.x);
     double const dy = static_cast<double>(r.start.y) - static_cast<double>(c.y);
     double const dz = static_cast<double>(r.start.z) - static_cast<double>(c.z);
-    unsigned const row = lists.slot[from];
     if (!(dx * dx + dy * dy + dz * dz <= lists.reachSquared[row])) {
         return nullptr;
     }
@@ -269,16 +273,18 @@ bool shadowed(sphereLists& lists, sphereTree const& tree, scene const& s, ray co
     if (list == nullptr) {
         return anyHit(tree, s, shadow, distance);
     }
+    auto const blocks = [&](unsigned i) {
+        float limit = distance;
+        return hitSphere(shadow, s.spheres[i], limit);
+    };
     // Plain loops: most lists hold one or two spheres.
     for (std::size_t k = 0; k < count; ++k) {
-        float limit = distance;
-        if (hitSphere(shadow, s.spheres[list[k]], limit)) {
+        if (blocks(list[k])) {
             return true;
         }
     }
     for (unsigned i : tree.always) {
-        float limit = distance;
-        if (hitSphere(shadow, s.spheres[i], limit)) {
+        if (blocks(i)) {
             return true;
         }
     }
@@ -294,25 +300,21 @@ int nearestFrom(sphereLists& lists, sphereTree const& tree, scene const& s, ray 
     }
     std::size_t k = 0;
     std::size_t const inner = lists.inner[lists.slot[from]];
+    bool metOwn = false;
     if (inner > 0) {
         // The list starts with A: a ray that meets A needs only the prefix.
         consider(s.spheres[from], from, r, t, nearest);
         k = 1;
-        if (nearest != -1) {
-            for (; k < inner; ++k) {
-                consider(s.spheres[list[k]], list[k], r, t, nearest);
-            }
-            for (unsigned i : tree.always) {
-                consider(s.spheres[i], i, r, t, nearest);
-            }
-            return nearest;
-        }
+        metOwn = nearest != -1;
     }
-    for (; k < count; ++k) {
+    for (std::size_t const end = metOwn ? inner : count; k < end; ++k) {
         consider(s.spheres[list[k]], list[k], r, t, nearest);
     }
     for (unsigned i : tree.always) {
         consider(s.spheres[i], i, r, t, nearest);
+    }
+    if (metOwn) {
+        return nearest;
     }
     // A hit within the list's span is the nearest of all: any sphere with a
     // root at or below it would be in the list. A ray from inside its

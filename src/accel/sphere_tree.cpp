@@ -384,6 +384,10 @@ sphereTree buildTree(scene const& s) {
     return tree;
 }
 
+namespace {
+
+// The query for the ray's points from low up to high, padded by the bounds
+// of hitSphere (pad); false for rays the bounds do not cover.
 bool rayQuery(sphereTree const& tree, ray const& r, float low, float high, rayPad& pad, boxQuery& q) {
     if (!boundableRay(r, pad)) {
         return false;
@@ -395,6 +399,8 @@ bool rayQuery(sphereTree const& tree, ray const& r, float low, float high, rayPa
                  static_cast<double>(tree.largestRadius), q);
     return true;
 }
+
+}  // namespace
 
 int nearestHit(sphereTree const& tree, scene const& s, ray const& r, float& t, int nearest, float low) {
     boxQuery q;

@@ -54,10 +54,6 @@ int nearestHit(sphereTree const& tree, scene const& s, ray const& r, float& t, i
 // distance on r; rays the bounds do not cover are scanned.
 bool anyHit(sphereTree const& tree, scene const& s, ray const& r, float distance);
 
-// The query for the ray's points from low up to high, padded by the bounds
-// of hitSphere (pad); false for rays the bounds do not cover.
-bool rayQuery(sphereTree const& tree, ray const& r, float low, float high, rayPad& pad, boxQuery& q);
-
 // Calls visit(position) for every sphere of tree.leafSpheres in a leaf whose
 // box the query meets within [q.low, high], until visit returns true; true
 // when one did.

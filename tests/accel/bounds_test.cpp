@@ -431,17 +431,25 @@ wide distanceBetween(point const& a, point const& b) {
     return std::sqrt(sum);
 }
 
-TEST(BoundsRayPad, EveryAcceptedRootLiesWithinTheRadiusAndThePad) {
-    dice d{std::mt19937_64(77031)};
-    record all;
-    record nearUnit;  // |dir|^2 within u of 1: the rounding terms alone
-    int const rays = 25000 * testScale();
+// Calls check(case, root) for each case, of `rays` drawn from the seed,
+// whose ray hitSphere accepts a root on.
+template <typename Check>
+void forAcceptedRoots(std::uint64_t seed, int rays, Check check) {
+    dice d{std::mt19937_64(seed)};
     for (int i = 0; i < rays; ++i) {
         rayCase k;
         float root = 0.0f;
-        if (!randomRayCase(d, k) || !accepted(k.r, k.s, root)) {
-            continue;
+        if (randomRayCase(d, k) && accepted(k.r, k.s, root)) {
+            check(k, root);
         }
+    }
+}
+
+TEST(BoundsRayPad, EveryAcceptedRootLiesWithinTheRadiusAndThePad) {
+    record all;
+    record nearUnit;  // |dir|^2 within u of 1: the rounding terms alone
+    int const rays = 25000 * testScale();
+    forAcceptedRoots(77031, rays, [&](rayCase const& k, float root) {
         wide hit[3];
         wide gap = 0.0L;
         for (int a = 0; a < 3; ++a) {
@@ -458,7 +466,7 @@ TEST(BoundsRayPad, EveryAcceptedRootLiesWithinTheRadiusAndThePad) {
         if (std::fabs(stretchOf(k.r.dir)) <= unitRoundoff) {
             nearUnit.add(ratio, true, "");
         }
-    }
+    });
     std::printf(
         "rayPad: worst (|X - c| - |radius|) / pad %.4f over %lld accepted roots; %.4f over the %lld with "
         "|dir|^2 within u of 1\n",
@@ -468,15 +476,9 @@ TEST(BoundsRayPad, EveryAcceptedRootLiesWithinTheRadiusAndThePad) {
 }
 
 TEST(BoundsReachLimit, ASphereWithARootBelowTIsWithinReach) {
-    dice d{std::mt19937_64(99173)};
     record out;
     int const rays = 25000 * testScale();
-    for (int i = 0; i < rays; ++i) {
-        rayCase k;
-        float root = 0.0f;
-        if (!randomRayCase(d, k) || !accepted(k.r, k.s, root)) {
-            continue;
-        }
+    forAcceptedRoots(99173, rays, [&](rayCase const& k, float root) {
         // The least t with the root below it, and the sphere's own radius.
         float const t = std::nextafter(root, inf);
         auto const radius = static_cast<double>(std::fabs(k.s.radius));
@@ -484,7 +486,7 @@ TEST(BoundsReachLimit, ASphereWithARootBelowTIsWithinReach) {
         wide const reach = reachLimit(k.pad, static_cast<double>(t), radius);
         wide const distance = distanceBetween(k.s.center, k.r.start);
         out.add(static_cast<double>((distance - naive) / (reach - naive)), distance <= reach, describe(k.s, k.r, root));
-    }
+    });
     std::printf("reachLimit: worst (|c - start| - t |dir| - R) / (reach - t |dir| - R) %.4f over %lld accepted roots\n",
                 out.worst, out.cases);
     EXPECT_EQ(out.failures, 0) << out.first;
