@@ -7,10 +7,11 @@ usage: alternate.py [--budget S] [--min-runs N] [--max-runs N] [--timeout S]
 The programs run one after the other, the order swapped every round, so a
 machine that slows down or speeds up during the run affects both alike. A
 first run of each, under /usr/bin/time, measures its peak memory and warms
-the caches; it is not timed. Rounds go on until min-runs are counted and then while the
-budget (seconds of counted time) and max-runs allow. A run longer than the
-timeout is stopped and that program is not run again. The median is given,
-not the mean: on a shared machine one run in ten can take twice as long.
+the caches; it is not timed. Rounds go on until min-runs are counted and
+then while the budget (seconds of counted time) and max-runs allow. A run
+longer than the timeout is stopped and that program is not run again. The
+median is given, not the mean: on a shared machine one run in ten can take
+twice as long.
 
 Prints one line a program: "ok MEDIAN_SECONDS PEAK_RSS_KB RUNS", or
 "timeout SECONDS PEAK_RSS_KB 0" when it was stopped. With two programs, a
