@@ -21,11 +21,12 @@ inline void countQuery(query q) { ++queryCounts[static_cast<int>(q)]; }
 // One line on standard error. Views are all pixels, met or missed, traced or
 // known black; first hits are the view rays that meet a sphere.
 inline void reportQueries(scene const& s) {
-    unsigned long long const views = static_cast<unsigned long long>(s.width) * static_cast<unsigned long long>(s.height);
+    unsigned long long const views =
+        static_cast<unsigned long long>(s.width) * static_cast<unsigned long long>(s.height);
     unsigned long long const shadows = queryCounts[static_cast<int>(query::shadowRay)];
     unsigned long long const bounces = queryCounts[static_cast<int>(query::bounce)];
-    std::fprintf(stderr, "queries=%llu views=%llu firsthits=%llu shadows=%llu bounces=%llu\n", views + shadows + bounces,
-                 views, queryCounts[static_cast<int>(query::firstHit)], shadows, bounces);
+    std::fprintf(stderr, "queries=%llu views=%llu firsthits=%llu shadows=%llu bounces=%llu\n",
+                 views + shadows + bounces, views, queryCounts[static_cast<int>(query::firstHit)], shadows, bounces);
 }
 
 #else
