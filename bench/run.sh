@@ -101,7 +101,7 @@ generate() {
     shift
     mkdir -p "$work/$name"
     "$scenegen" "$@" >"$work/$name/scene.txt"
-    for program in literal indexed floor unity counting; do
+    for program in literal indexed floor counting; do
         mkdir -p "$work/$name/$program"
         ln "$work/$name/scene.txt" "$work/$name/$program/scene.txt"
     done
@@ -171,10 +171,16 @@ count() {
     status[$name/counting]=ok
 }
 
-# against_unity NAME: the literal build against its one-file build, in turns.
+# against_unity NAME: the literal build against its one-file build on the
+# scene NAME, in turns of their own, kept as the scene NAME-unity.
 against_unity() {
-    measure "$1" literal,unity
-    same "$1" literal unity
+    local name=$1 program
+    for program in literal unity; do
+        mkdir -p "$work/$name-unity/$program"
+        ln "$work/$name/scene.txt" "$work/$name-unity/$program/scene.txt"
+    done
+    measure "$name-unity" literal,unity
+    same "$name-unity" literal unity
 }
 
 # rows_same CROPPED WHOLE WIDTH: the literal image of the bottom rows against
@@ -345,8 +351,8 @@ done
 
 echo
 for name in sparse20 dense2000; do
-    echo "one-file build against the literal build, $name: $(duration "$name" unity) against" \
-        "$(duration "$name" literal), speed $(ratioOf "$name" literal unity)"
+    echo "literal build against its one-file build, $name: $(duration "$name-unity" literal) against" \
+        "$(duration "$name-unity" unity), speed $(ratioOf "$name-unity" unity literal) (one-file time / literal time)"
 done
 
 echo
