@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Times one or two programs in turns, each in its own working directory.
+"""Times one to three programs in turns, each in its own working directory.
 
 usage: alternate.py [--budget S] [--min-runs N] [--max-runs N] [--timeout S]
-                    DIR PROGRAM [DIR PROGRAM]
+                    DIR PROGRAM [DIR PROGRAM [DIR PROGRAM]]
 
 The programs run one after the other, the order swapped every round, so a
 machine that slows down or speeds up during the run affects both alike. A
@@ -13,13 +13,13 @@ longer than the timeout is stopped and that program is not run again. The
 median is given, not the mean: on a shared machine one run in ten can take
 twice as long.
 
-Prints one line a program: "ok MEDIAN_SECONDS PEAK_RSS_KB RUNS", or
-"timeout SECONDS PEAK_RSS_KB 0" when it was stopped. With two programs, a
-third line "pairs FIRST_OVER_SECOND SECOND_OVER_FIRST ROUNDS" gives the
-medians of the ratios of the rounds both finished: a pair of runs made side
-by side sees the same state of the machine, so these ratios hold better
-than a ratio of medians when the machine changes speed. Exits 1 when a
-program fails.
+Prints one line a program, in the order given: "ok MEDIAN_SECONDS
+PEAK_RSS_KB RUNS", or "timeout SECONDS PEAK_RSS_KB 0" when it was stopped.
+Then, for every two programs I < J (numbered from 0), a line "pair I J
+I_OVER_J J_OVER_I ROUNDS" gives the medians of the ratios of the rounds both
+finished: runs made side by side see the same state of the machine, so these
+ratios hold better than a ratio of medians when the machine changes speed.
+Exits 1 when a program fails.
 """
 
 import argparse
@@ -87,8 +87,8 @@ def main():
     parser.add_argument("--timeout", type=float, default=120.0)
     parser.add_argument("pairs", nargs="+")
     args = parser.parse_args()
-    if len(args.pairs) not in (2, 4):
-        parser.error("give one or two DIR PROGRAM pairs")
+    if len(args.pairs) not in (2, 4, 6):
+        parser.error("give one to three DIR PROGRAM pairs")
     programs = [(args.pairs[i], os.path.abspath(args.pairs[i + 1])) for i in range(0, len(args.pairs), 2)]
 
     times = [[] for _ in programs]
@@ -96,7 +96,8 @@ def main():
     stopped = [False for _ in programs]
     counted = 0.0
     rounds = 0
-    paired = []
+    # Each round's times, by program, for the side-by-side ratios.
+    history = []
     # The first run of each measures its memory and warms the caches.
     for k, (directory, program) in enumerate(programs):
         rss = peak_rss(directory, program, args.timeout)
@@ -118,8 +119,7 @@ def main():
             else:
                 stopped[k] = True
         rounds += 1
-        if len(programs) == 2 and len(round_times) == 2:
-            paired.append((round_times[0], round_times[1]))
+        history.append(round_times)
         for k, seconds in round_times.items():
             times[k].append(seconds)
             counted += seconds
@@ -133,10 +133,13 @@ def main():
             print(f"timeout {args.timeout:.3f} {peak[k]} 0")
         else:
             print(f"ok {statistics.median(times[k]):.6f} {peak[k]} {len(times[k])}")
-    if paired:
-        forward = statistics.median(a / b for a, b in paired)
-        backward = statistics.median(b / a for a, b in paired)
-        print(f"pairs {forward:.6f} {backward:.6f} {len(paired)}")
+    for i in range(len(programs)):
+        for j in range(i + 1, len(programs)):
+            paired = [(r[i], r[j]) for r in history if i in r and j in r]
+            if paired:
+                forward = statistics.median(a / b for a, b in paired)
+                backward = statistics.median(b / a for a, b in paired)
+                print(f"pair {i} {j} {forward:.6f} {backward:.6f} {len(paired)}")
 
 
 if __name__ == "__main__":

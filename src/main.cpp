@@ -3,6 +3,7 @@
 
 #include "accel/indexed_draw.h"
 #include "render/draw.h"
+#include "render/query_count.h"
 #include "scene/records.h"
 #include "scene/scene_file.h"
 
@@ -33,5 +34,6 @@ int main(int /*argc*/, char** /*argv*/) {
         }
         return -1;
     }
+    reportQueries(s);
     return 0;
 }

@@ -73,14 +73,46 @@ void sizeScene(splitmix& g, scene& s) {
     s.lights.push_back({{300.0f, 300.0f, -400.0f}, 0.4f, 0.3f, 0.3f});
 }
 
+// Centres from -W/2 to 3W/2 and -H/2 to 3H/2, so the image sees a quarter
+// of the crowd and its mirrors see the rest; z from -200 to 2000, so a pixel
+// is covered many deep. Materials and lights come first, so a count changes
+// neither.
+void crowdedScene(splitmix& g, int count, scene& s) {
+    float const w = static_cast<float>(s.width);
+    float const h = static_cast<float>(s.height);
+    for (int i = 0; i < 8; ++i) {
+        material m{};
+        m.red = unit(g);
+        m.green = unit(g);
+        m.blue = unit(g);
+        m.reflection = unit(g) < 0.3f ? uniform(g, 0.3f, 0.9f) : uniform(g, 0.0f, 0.2f);
+        s.materials.push_back(m);
+    }
+    for (int i = 0; i < 3; ++i) {
+        light l{};
+        l.pos = {uniform(g, -w, 2.0f * w), uniform(g, -h, 2.0f * h), uniform(g, -2000.0f, -200.0f)};
+        l.red = uniform(g, 0.2f, 0.8f);
+        l.green = uniform(g, 0.2f, 0.8f);
+        l.blue = uniform(g, 0.2f, 0.8f);
+        s.lights.push_back(l);
+    }
+    for (int i = 0; i < count; ++i) {
+        sphere b{};
+        b.center = {uniform(g, -0.5f * w, 1.5f * w), uniform(g, -0.5f * h, 1.5f * h), uniform(g, -200.0f, 2000.0f)};
+        b.radius = uniform(g, 2.0f, 10.0f);
+        b.materialIndex = below(g, 8);
+        s.spheres.push_back(b);
+    }
+}
+
 }  // namespace
 
 bool knownFamily(std::string const& family) {
     return family == "example" || family == "sparse20" || family == "dense2000" || family == "density" ||
-           family == "size";
+           family == "size" || family == "crowded";
 }
 
-bool sizedFamily(std::string const& family) { return family == "density" || family == "size"; }
+bool sizedFamily(std::string const& family) { return family == "density" || family == "size" || family == "crowded"; }
 
 void defaultSize(std::string const& family, int& width, int& height) {
     if (family == "sparse20") {
@@ -92,6 +124,9 @@ void defaultSize(std::string const& family, int& width, int& height) {
     } else if (family == "size") {
         width = 256;
         height = 256;
+    } else if (family == "crowded") {
+        width = 960;
+        height = 540;
     } else {
         width = 320;
         height = 240;
@@ -121,6 +156,8 @@ void makeScene(std::string const& family, recipe const& o, scene& s) {
         addLights(0.5f * static_cast<float>(s.width + s.height), s);
     } else if (family == "size") {
         sizeScene(g, s);
+    } else if (family == "crowded") {
+        crowdedScene(g, o.spheres > 0 ? o.spheres : 12500, s);
     }
     if (o.rows > 0 && o.rows < s.height) {
         s.height = o.rows;

@@ -14,6 +14,7 @@ struct recipe {
     int width = 0;
     int height = 0;
     int rows = 0;
+    int spheres = 0;  // for crowded; 0 gives its default of 12500
 };
 
 // The families:
@@ -23,6 +24,11 @@ struct recipe {
 //   density    width x height with one sphere for every 384 pixels (200 on
 //              320x240, 20000 on 3200x2400), lights placed by the image size
 //   size       the same 8 spheres whatever the image size
+//   crowded    width x height (960x540 unless given) with `spheres` spheres
+//              of radius 2..10 spread over twice the image each way and deep
+//              in z, mostly faint mirrors and some strong ones, 3 lights
+//              in front; the same seed and size give the same materials and
+//              lights whatever the count, and a larger count only adds spheres
 bool knownFamily(std::string const& family);
 
 // Whether the family lays its scene out by the image size given.

@@ -11,12 +11,17 @@
 
 namespace {
 
+// Ten million spheres are about 400 MB of text.
+constexpr unsigned long long maxSpheres = 10000000;
+
 char const usage[] =
-    "usage: scenegen FAMILY [--seed N] [--size WxH] [--rows N] > scene.txt\n"
-    "  FAMILY   example | sparse20 | dense2000 | density | size\n"
-    "  --seed   seed of the generator (default 1)\n"
-    "  --size   image size, for density (default 320x240) and size (default 256x256)\n"
-    "  --rows   keep only the first N rows (the bottom of the image) of the same scene\n";
+    "usage: scenegen FAMILY [--seed N] [--size WxH] [--rows N] [--spheres N] > scene.txt\n"
+    "  FAMILY    example | sparse20 | dense2000 | density | size | crowded\n"
+    "  --seed    seed of the generator (default 1)\n"
+    "  --size    image size, for density (default 320x240), size (default 256x256)\n"
+    "            and crowded (default 960x540)\n"
+    "  --rows    keep only the first N rows (the bottom of the image) of the same scene\n"
+    "  --spheres the number of spheres, for crowded (default 12500)\n";
 
 bool parseNumber(char const* text, unsigned long long max, unsigned long long& value) {
     if (*text < '0' || *text > '9') {
@@ -74,6 +79,9 @@ int main(int argc, char** argv) {
         } else if (flag == "--rows") {
             good = parseNumber(value, 65535, number) && number > 0;
             o.rows = static_cast<int>(number);
+        } else if (flag == "--spheres") {
+            good = family == "crowded" && parseNumber(value, maxSpheres, number) && number > 0;
+            o.spheres = static_cast<int>(number);
         } else if (flag == "--size") {
             good = sizedFamily(family) && parseSize(value, o.width, o.height);
         }

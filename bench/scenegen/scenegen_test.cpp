@@ -72,6 +72,9 @@ shape const families[] = {
     {"density", {7, 3200, 2400, 6}, 3200, 6, 8, 20000, 3},
     {"size", {}, 256, 256, 4, 8, 2},
     {"size", {1, 4096, 4096, 0}, 4096, 4096, 4, 8, 2},
+    {"crowded", {}, 960, 540, 8, 12500, 3},
+    {"crowded", {5, 320, 240, 0, 300}, 320, 240, 8, 300, 3},
+    {"crowded", {5, 320, 240, 4, 300}, 320, 4, 8, 300, 3},
 };
 
 TEST(SceneFamilies, TextIsRepeatableAndReadsBackComplete) {
@@ -142,6 +145,53 @@ TEST(SceneFamilies, SpheresLieOverTheImageWithLightsInFrontAndAbove) {
             EXPECT_GT(l.pos.y, h);
         }
     }
+}
+
+bool within(float v, float lo, float hi) { return v >= lo && v <= hi; }
+
+TEST(CrowdedFamily, SpreadOverTwiceTheImageDeepInZWithLightsInFront) {
+    scene const s = generated("crowded", {1, 960, 540, 0, 20000});
+    int inImage = 0;
+    for (sphere const& b : s.spheres) {
+        ASSERT_TRUE(within(b.center.x, -480.0f, 1440.0f) && within(b.center.y, -270.0f, 810.0f) &&
+                    within(b.center.z, -200.0f, 2000.0f) && within(b.radius, 2.0f, 10.0f))
+            << b.center.x << " " << b.center.y << " " << b.center.z << " " << b.radius;
+        ASSERT_TRUE(b.materialIndex >= 0 && b.materialIndex < 8);
+        inImage += b.center.x >= 0.0f && b.center.x < 960.0f && b.center.y >= 0.0f && b.center.y < 540.0f ? 1 : 0;
+    }
+    // The image is a quarter of the area the centres are spread over.
+    EXPECT_TRUE(inImage > 4500 && inImage < 5500) << inImage;
+    for (light const& l : s.lights) {
+        EXPECT_TRUE(within(l.pos.x, -960.0f, 1920.0f) && within(l.pos.y, -540.0f, 1080.0f) &&
+                    within(l.pos.z, -2000.0f, -200.0f))
+            << l.pos.x << " " << l.pos.y << " " << l.pos.z;
+        EXPECT_TRUE(within(l.red, 0.2f, 0.8f) && within(l.green, 0.2f, 0.8f) && within(l.blue, 0.2f, 0.8f));
+    }
+}
+
+TEST(CrowdedFamily, FaintMirrorsAndAboutThreeInTenStrongOnes) {
+    int strong = 0;
+    int materials = 0;
+    for (std::uint64_t seed = 1; seed <= 200; ++seed) {
+        scene const s = generated("crowded", {seed, 0, 0, 0, 1});
+        for (material const& m : s.materials) {
+            EXPECT_TRUE(within(m.red, 0.0f, 1.0f) && within(m.green, 0.0f, 1.0f) && within(m.blue, 0.0f, 1.0f));
+            bool const faint = within(m.reflection, 0.0f, 0.2f);
+            EXPECT_TRUE(faint || within(m.reflection, 0.3f, 0.9f)) << m.reflection;
+            strong += faint ? 0 : 1;
+            ++materials;
+        }
+    }
+    // 1600 materials: 480 strong expected, 18 the standard deviation.
+    EXPECT_TRUE(strong > 400 && strong < 560) << strong << " of " << materials;
+}
+
+TEST(CrowdedFamily, MoreSpheresAddToTheSameCrowd) {
+    scene const few = generated("crowded", {9, 0, 0, 0, 100});
+    scene more = generated("crowded", {9, 0, 0, 0, 1000});
+    ASSERT_EQ(more.spheres.size(), 1000u);
+    more.spheres.resize(100);
+    expectSameScene(few, more);
 }
 
 TEST(SceneFamilies, ExampleIsTheExampleScene) {

@@ -5,6 +5,7 @@
 
 #include "geometry/ray.h"
 #include "render/camera.h"
+#include "render/query_count.h"
 #include "scene/records.h"
 
 // The passes of one pixel from its first hit on: the diffuse light of every
@@ -24,6 +25,9 @@ void tracePasses(scene const& s, ray current, int nearest, float t, Nearest cons
     float sumBlue = 0.0f;
     float coef = 1.0f;
     int level = 0;
+    if (nearest != -1) {
+        countQuery(query::firstHit);
+    }
     while (nearest != -1) {
         sphere const& hitOne = s.spheres[static_cast<std::size_t>(nearest)];
         point const hit = current.start + t * current.dir;
@@ -54,6 +58,7 @@ void tracePasses(scene const& s, ray current, int nearest, float t, Nearest cons
             }
             // The reciprocal first, then the scaling.
             ray const shadow{hit, (1.0f / d) * toLight};
+            countQuery(query::shadowRay);
             if (blockedOf(shadow, d, static_cast<unsigned>(nearest), j)) {
                 continue;
             }
@@ -73,6 +78,7 @@ void tracePasses(scene const& s, ray current, int nearest, float t, Nearest cons
             break;
         }
         t = farLimit;
+        countQuery(query::bounce);
         nearest = nearestOf(current, t, static_cast<unsigned>(nearest));
     }
     red = sumRed;

@@ -1,0 +1,79 @@
+// The counting programs: the queries they report, and that counting changes
+// neither the image nor the counts from one tracer to the other.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "run_program.h"
+
+namespace {
+
+struct counted {
+    char const* name;
+    char const* scene;
+    char const* line;
+};
+
+// 8 x 4 pixels; both spheres 100 or 10 units from the camera, so the roots
+// are far from rounding trouble. A light in front lights every hit point, one
+// behind none: one shadow ray for each first hit. A mirror sends each view
+// ray back toward the camera, where nothing is: one reflected ray each.
+counted const cases[] = {
+    // Radius 50 around (4, 2) covers all 32 pixels; no reflection, no bounce.
+    {"MatteSphereCoveringTheImage",
+     "8 4 1 1 2\n"
+     "1 1 1 0\n"
+     "4 2 -9900 50 0\n"
+     "4 2 -10100 1 1 1\n"
+     "4 2 -9000 1 1 1\n",
+     "queries=64 views=32 firsthits=32 shadows=32 bounces=0\n"},
+    // Radius 1.5 around (4, 2) meets the 9 pixels within sqrt(2) of it; the
+    // other 23 view rays miss and are still queries.
+    {"SmallMirrorAmongMissedPixels",
+     "8 4 1 1 2\n"
+     "1 1 1 0.5\n"
+     "4 2 -9990 1.5 0\n"
+     "4 2 -10100 1 1 1\n"
+     "4 2 -9000 1 1 1\n",
+     "queries=50 views=32 firsthits=9 shadows=9 bounces=9\n"},
+};
+
+std::string render(std::string const& sceneText, std::string const& program, std::string& err) {
+    tempDir dir;
+    writeFile(dir.file("scene.txt"), sceneText);
+    runResult const r = runProgram(dir.path, {}, program);
+    EXPECT_EQ(r.status, 0) << program;
+    EXPECT_EQ(r.out, "");
+    err = r.err;
+    return readFile(dir.file("test.tga"));
+}
+
+TEST(QueryCount, ViewShadowAndReflectedRays) {
+    for (counted const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string plainErr;
+        std::string const image = render(c.scene, RAYTRACE_BINARY, plainErr);
+        EXPECT_EQ(plainErr, "");  // the normal program never counts
+        for (char const* program : {RAYTRACE_COUNTING_BINARY, RAYTRACE_LITERAL_COUNTING_BINARY}) {
+            std::string err;
+            EXPECT_EQ(render(c.scene, program, err), image) << program;
+            EXPECT_EQ(err, c.line) << program;
+        }
+    }
+}
+
+// Several mirrors lighting and reflecting one another: the two tracers make
+// the same queries, as they must if the counts are the scene's.
+TEST(QueryCount, SameForBothTracersOnTheShowcase) {
+    std::string const text = readFile(std::string(EXAMPLES_DIR) + "/showcase/scene.txt");
+    ASSERT_FALSE(text.empty());
+    std::string indexedErr;
+    std::string literalErr;
+    std::string const indexed = render(text, RAYTRACE_COUNTING_BINARY, indexedErr);
+    std::string const literal = render(text, RAYTRACE_LITERAL_COUNTING_BINARY, literalErr);
+    EXPECT_EQ(indexed, literal);
+    EXPECT_EQ(indexedErr.rfind("queries=", 0), 0u) << indexedErr;
+    EXPECT_EQ(indexedErr, literalErr);
+}
+
+}  // namespace
