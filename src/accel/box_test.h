@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "accel/bounds.h"
 #include "accel/lanes.h"
 #include "geometry/vector.h"
 
@@ -71,12 +72,12 @@ inline unsigned meets(wideNode const& n, boxQuery const& q, float high, float en
 }
 
 // The query for start + tau * dir, tau from low up, padded in exact terms by
-//   perFar * min(far, reach) + perRadius * R + constant.
-// farMax bounds far for every box of the tree (the root's far will do) and
-// largestRadius every R. The coefficients are rounded up and widened for the
-// single-precision test.
-void prepareQuery(float const start[3], float const dir[3], float low, double perFar, double perRadius, double constant,
-                  double reach, double farMax, double largestRadius, boxQuery& q);
+//   padAt(pad, min(far, reach), R)
+// (pad.length is not used). farMax bounds far for every box of the tree (the
+// root's far will do) and largestRadius every R. The coefficients are rounded
+// up and widened for the single-precision test.
+void prepareQuery(float const start[3], float const dir[3], float low, rayPad const& pad, double reach, double farMax,
+                  double largestRadius, boxQuery& q);
 
 // far (see boxQuery) of the box lo..hi from start, in double.
 double farOf(float const start[3], double const lo[3], double const hi[3]);

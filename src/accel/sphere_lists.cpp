@@ -6,35 +6,12 @@
 
 #include "accel/bounds.h"
 
-// A list is the set of spheres near a segment from A's centre cA: to light L
-// for a shadow list, of length zero for the nearby list. A ray of a list
-// starts at a point P near A's surface: |P - cA| <= reachA, checked for every
-// ray before its list is used.
-//
-// Shadow list: hitSphere accepts a blocker B only at X = P + r dir with
-// 0.1 < r < d, and since dir is (L - P) / d up to a few roundings, X lies
-// within 1e-5 d + 1e-3 of the segment from P to L (also a little past L),
-// hence within reachA + that of the segment from cA to L.
-// Nearby list: its answer stands only for a root r with r |dir| <= spanA,
-// checked, so X lies within reachA + spanA of cA.
-// Either way X is within |rB| + pad(VB) of cB (bounds.h), with
-// VB <= |cB - cA| + reachA. So B can be met only if the segment comes within
-// |rB| + pad(VB) + the segment's reach of cB.
-//
-// Inner prefix: when hitSphere accepts A itself at root tA, XA = P + tA dir
-// is within ownA = |rA| + pad(reachA) of cA. A root of B at or below tA puts
-// X on the segment from P to XA, so within ballA = max(reachA, ownA) of cA,
-// and within |rB| + pad(VB) of cB: |cB - cA| <= ballA + |rB| + pad(VB). The
-// list holds every such B when ballA is within the list's reach, since X is
-// then within reach of cA.
+// A list holds every sphere near a segment from its own sphere's centre:
+// towards a light for a shadow list, of length zero for the nearby list.
+// Why "near" is wide enough is docs/bounds.md, steps L1 to L8.
 
 namespace {
 
-// Shadow rays built with a true reciprocal of their length stay within a few
-// ulps of unit length; reflected rays drift up to about 50 ulps in ten
-// bounces. Rays farther off take the tree.
-constexpr double shadowStretch = 1e-6;
-constexpr double nearbyStretch = 1e-5;
 constexpr std::size_t pairLimit = std::size_t{1} << 23;
 // A longer list is slower than the tree, and lists together stay within
 // 32 MiB; lists beyond either take the tree.
@@ -44,14 +21,12 @@ constexpr unsigned unmade = ~0u;
 constexpr unsigned listless = ~0u - 1;
 
 double reachOf(sphere const& a) {
-    // The view ray's discriminant is off by up to about u (z + 10000)^2, which
-    // moves hit points of small spheres by a few units; a wider start fails
-    // the check and takes the tree.
+    // L2.
     double const r = std::fabs(static_cast<double>(a.radius));
-    return std::sqrt(r * r + 16.0) + 1e-3 * r + 0.01;
+    return std::sqrt(r * r + startOffset * startOffset) + startPerRadius * r + startConstant;
 }
 
-// How far along its ray a nearby list covers.
+// L4: how far along its ray a nearby list covers.
 double spanOf(sphere const& a) { return 2.0 * reachOf(a) + 1.0; }
 
 struct segment {
@@ -78,9 +53,8 @@ bool near(sphere const& b, segment const& seg, rayPad const& pad) {
         gap += off * off;
     }
     double const radius = std::fabs(static_cast<double>(b.radius));
-    double const allowance =
-        (pad.perDistance * (far + seg.reach) + pad.perRadius * radius + pad.constant + seg.reach) * (1.0 + 1e-9) + 1e-9;
-    double const limit = radius + allowance;
+    // L5.
+    double const limit = radius + widened(padAt(pad, far + seg.reach, radius) + seg.reach);
     return gap <= limit * limit;
 }
 
@@ -93,13 +67,15 @@ bool collect(sphereTree const& tree, segment const& seg, rayPad const& pad, unsi
     double moved = 0.0;
     for (int a = 0; a < 3; ++a) {
         dir[a] = static_cast<float>(seg.along[a]);
-        // The float direction moves the far end by up to u |along| per axis.
+        // L6.
         moved += 2.0 * unitRoundoff * std::fabs(seg.along[a]);
     }
-    double const constant = (pad.perDistance * seg.reach + pad.constant + seg.reach) * (1.0 + 1e-9) + 1e-9 + moved;
+    // L5, L6: the box holds what near() accepts.
+    rayPad const widest{pad.length, widened(pad.perDistance), widened(pad.perRadius),
+                        widened(padAt(pad, seg.reach, 0.0) + seg.reach) + moved};
     boxQuery q;
-    prepareQuery(start, dir, 0.0f, pad.perDistance * (1.0 + 1e-9), pad.perRadius * (1.0 + 1e-9), constant, HUGE_VAL,
-                 farOf(start, tree.lo, tree.hi), static_cast<double>(tree.largestRadius), q);
+    prepareQuery(start, dir, 0.0f, widest, HUGE_VAL, farOf(start, tree.lo, tree.hi),
+                 static_cast<double>(tree.largestRadius), q);
     bool const tooMany = walkAny(tree, q, 1.0f, [&](std::uint32_t p) {
         if (near(tree.leafSpheres[p], seg, pad)) {
             out.push_back(tree.leafIds[p]);
@@ -132,8 +108,7 @@ bool mayBeatOwn(sphere const& a, double reach, sphere const& b, double ball, ray
     }
     double const apart = std::sqrt(squared);
     double const radius = std::fabs(static_cast<double>(b.radius));
-    double const padB = pad.perDistance * (apart + reach) + pad.perRadius * radius + pad.constant;
-    return apart <= (ball + radius + padB) * (1.0 + 1e-9) + 1e-9;
+    return apart <= widened(ball + radius + padAt(pad, apart + reach, radius));
 }
 
 // Moves the inner prefix of a nearby list (A first) to its front and gives
@@ -146,8 +121,8 @@ std::size_t innerPrefix(std::vector<unsigned>& found, scene const& s, unsigned f
     }
     double const radius = std::fabs(static_cast<double>(a.radius));
     double const reach = reachOf(a);
-    double const own = radius + pad.perDistance * reach + pad.perRadius * radius + pad.constant;
-    double const ball = std::max(reach, own) * (1.0 + 1e-9) + 1e-9;
+    double const own = radius + padAt(pad, reach, radius);
+    double const ball = widened(std::max(reach, own));
     if (!(ball <= listReach)) {
         return 0;
     }
@@ -178,11 +153,13 @@ void makeList(sphereLists& lists, sphereTree const& tree, scene const& s, unsign
             squared += seg.along[k] * seg.along[k];
         }
         seg.length = std::sqrt(squared);
-        seg.reach = reachOf(a) + 1e-5 * (seg.length + reachOf(a)) + 1e-3;
-        pad = padForStretch(shadowStretch);
+        // L3.
+        seg.reach = reachOf(a) + dirPerDistance * (seg.length + reachOf(a)) + dirConstant;
+        pad = padCovering(shadowStretch);
     } else {
-        seg.reach = reachOf(a) + spanOf(a) * (1.0 + 1e-5) + 1e-3;
-        pad = padForStretch(nearbyStretch);
+        // L4.
+        seg.reach = reachOf(a) + spanOf(a) * (1.0 + dirPerDistance) + dirConstant;
+        pad = padCovering(nearbyStretch);
     }
     try {
         std::vector<unsigned> found;
@@ -328,8 +305,8 @@ int nearestFrom(sphereLists& lists, sphereTree const& tree, scene const& s, ray 
     if (nearest != -1 && static_cast<double>(t) * length <= span) {
         return nearest;
     }
-    // So no sphere has a root within the span: the walk starts past it,
+    // L8: so no sphere has a root within the span: the walk starts past it,
     // rounded down.
-    float const low = std::max(selfHitMargin, static_cast<float>(span / length * (1.0 - 1e-6)));
+    float const low = std::max(selfHitMargin, static_cast<float>(span / length * (1.0 - floatSlack)));
     return nearestHit(tree, s, r, t, nearest, low);
 }

@@ -263,12 +263,6 @@ void buildNode(builder& b, unsigned at, unsigned first, unsigned count, int dept
     split(b, at, first, count, bestSplit, depth);
 }
 
-// Rounded up, so that the float box holds the double one.
-float above(double v) {
-    auto f = static_cast<float>(v);
-    return static_cast<double>(f) < v ? std::nextafter(f, FLT_MAX) : f;
-}
-
 void setChild(wideNode& w, unsigned k, binaryNode const& n) {
     double halfSum = 0.0;
     for (int a = 0; a < 3; ++a) {
@@ -276,11 +270,11 @@ void setChild(wideNode& w, unsigned k, binaryNode const& n) {
         double const m = static_cast<double>(mid);
         double const half = std::max(n.hi[a] - m, m - n.lo[a]);
         w.mid[a][k] = mid;
-        w.half[a][k] = above(half);
+        w.half[a][k] = roundUp(half);
         halfSum += static_cast<double>(w.half[a][k]);
     }
-    w.halfSum[k] = above(halfSum);
-    w.radius[k] = above(n.radius);
+    w.halfSum[k] = roundUp(halfSum);
+    w.radius[k] = roundUp(n.radius);
 }
 
 // The binary node's descendants, opened widest first until four are found.
@@ -395,8 +389,8 @@ bool rayQuery(sphereTree const& tree, ray const& r, float low, float high, rayPa
     float const start[3] = {r.start.x, r.start.y, r.start.z};
     float const dir[3] = {r.dir.x, r.dir.y, r.dir.z};
     double const reach = reachLimit(pad, static_cast<double>(high), static_cast<double>(tree.largestRadius));
-    prepareQuery(start, dir, low, pad.perDistance, pad.perRadius, pad.constant, reach, farOf(start, tree.lo, tree.hi),
-                 static_cast<double>(tree.largestRadius), q);
+    prepareQuery(start, dir, low, pad, reach, farOf(start, tree.lo, tree.hi), static_cast<double>(tree.largestRadius),
+                 q);
     return true;
 }
 
@@ -467,8 +461,7 @@ int nearestHit(sphereTree const& tree, scene const& s, ray const& r, float& t, i
             if (t < reachAt) {
                 // Only spheres with a root below t matter now.
                 reachAt = t;
-                q.reach = static_cast<float>(
-                    reachLimit(pad, static_cast<double>(t), static_cast<double>(tree.largestRadius)) * (1.0 + 1e-6));
+                q.reach = roundUp(reachLimit(pad, static_cast<double>(t), static_cast<double>(tree.largestRadius)));
             }
         }
         while (nodes > 0) {
