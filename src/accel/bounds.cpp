@@ -1,6 +1,5 @@
 #include "accel/bounds.h"
 
-#include <cfloat>
 #include <cmath>
 
 #include "render/camera.h"
@@ -17,14 +16,6 @@ bool finite(float v) { return std::isfinite(v); }
 double magnitude(float v) { return std::fabs(static_cast<double>(v)); }
 
 }  // namespace
-
-float roundUp(double v) {
-    if (!(v < static_cast<double>(FLT_MAX))) {
-        return FLT_MAX;
-    }
-    auto const nearest = static_cast<float>(v);
-    return static_cast<double>(nearest) < v ? std::nextafter(nearest, FLT_MAX) : nearest;
-}
 
 bool boundable(sphere const& one) {
     point const& c = one.center;

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cfloat>
+#include <cstdint>
+#include <cstring>
+
 #include "geometry/ray.h"
 #include "scene/records.h"
 
@@ -53,7 +57,23 @@ constexpr double dirConstant = 1e-3;
 inline double widened(double v) { return v * (1.0 + doubleSlack) + doubleSlack; }
 
 // D2: the nearest float no smaller than v; FLT_MAX for anything larger.
-float roundUp(double v);
+inline float roundUp(double v) {
+    if (!(v < static_cast<double>(FLT_MAX))) {
+        return FLT_MAX;
+    }
+    auto const nearest = static_cast<float>(v);
+    if (!(static_cast<double>(nearest) < v)) {
+        return nearest;
+    }
+    // The next float up: one more unit in the last place away from zero, or
+    // one less towards it.
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &nearest, sizeof bits);
+    bits = nearest >= 0.0f ? bits + 1u : bits - 1u;
+    float above = 0.0f;
+    std::memcpy(&above, &bits, sizeof above);
+    return above;
+}
 
 // True when the sphere's fields are finite and small enough for the bounds.
 bool boundable(sphere const& one);

@@ -5,11 +5,11 @@
 
 #include "accel/bounds.h"
 
-double farOf(float const start[3], double const lo[3], double const hi[3]) {
+double farOf(float const start[3], extent const& box) {
     double far = 0.0;
     for (int a = 0; a < 3; ++a) {
-        auto const s = static_cast<double>(start[a]);
-        far += std::max(std::fabs(lo[a] - s), std::fabs(hi[a] - s));
+        auto const from = static_cast<double>(start[a]);
+        far += std::max(std::fabs(box.lo[a] - from), std::fabs(box.hi[a] - from));
     }
     return far;
 }

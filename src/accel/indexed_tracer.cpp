@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "accel/candidates.h"
 #include "render/camera.h"
 #include "render/passes.h"
 #include "render/tracer.h"
@@ -32,7 +33,7 @@ int blackUntil(indexedTracer& tracer, int x) {
     }
     std::vector<span>& open = tracer.open;
     open.erase(std::remove_if(open.begin(), open.end(), [x](span const& c) { return c.last < x; }), open.end());
-    if (!open.empty() || !tracer.tree.always.empty()) {
+    if (!open.empty() || !tracer.tree.unbounded.empty()) {
         return x;
     }
     // No view disk holds this column: black up to the next span.
@@ -48,7 +49,7 @@ void trace(indexedTracer& tracer, int x, int y, float& red, float& green, float&
         for (span const& c : tracer.open) {
             consider(s.spheres[c.sphere], c.sphere, view, t, nearest);
         }
-        for (unsigned i : tracer.tree.always) {
+        for (unsigned i : tracer.tree.unbounded) {
             consider(s.spheres[i], i, view, t, nearest);
         }
     } else {

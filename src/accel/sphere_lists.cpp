@@ -5,6 +5,8 @@
 #include <new>
 
 #include "accel/bounds.h"
+#include "accel/candidates.h"
+#include "accel/tree_walk.h"
 
 // A list holds every sphere near a segment from its own sphere's centre:
 // towards a light for a shadow list, of length zero for the nearby list.
@@ -74,14 +76,16 @@ bool collect(sphereTree const& tree, segment const& seg, rayPad const& pad, unsi
     rayPad const widest{pad.length, widened(pad.perDistance), widened(pad.perRadius),
                         widened(padAt(pad, seg.reach, 0.0) + seg.reach) + moved};
     boxQuery q;
-    prepareQuery(start, dir, 0.0f, widest, HUGE_VAL, farOf(start, tree.lo, tree.hi),
-                 static_cast<double>(tree.largestRadius), q);
-    bool const tooMany = walkAny(tree, q, 1.0f, [&](std::uint32_t p) {
-        if (near(tree.leafSpheres[p], seg, pad)) {
-            out.push_back(tree.leafIds[p]);
+    prepareQuery(start, dir, 0.0f, widest, HUGE_VAL, farOf(start, tree.bounds), static_cast<double>(tree.largestRadius),
+                 q);
+    auto const keep = [&](sphere const& b, unsigned id) {
+        if (near(b, seg, pad)) {
+            out.push_back(id);
         }
         return out.size() > listLimit;
-    });
+    };
+    bool const tooMany = walkLeaves<false>(
+        tree, q, 1.0f, [&](std::uint32_t first, std::uint32_t count) { return testLeaf(tree, first, count, keep); });
     auto const self = std::find(out.begin(), out.end(), own);
     if (self != out.end()) {
         std::iter_swap(out.begin(), self);
@@ -260,7 +264,7 @@ bool shadowed(sphereLists& lists, sphereTree const& tree, scene const& s, ray co
             return true;
         }
     }
-    for (unsigned i : tree.always) {
+    for (unsigned i : tree.unbounded) {
         if (blocks(i)) {
             return true;
         }
@@ -287,7 +291,7 @@ int nearestFrom(sphereLists& lists, sphereTree const& tree, scene const& s, ray 
     for (std::size_t const end = metOwn ? inner : count; k < end; ++k) {
         consider(s.spheres[list[k]], list[k], r, t, nearest);
     }
-    for (unsigned i : tree.always) {
+    for (unsigned i : tree.unbounded) {
         consider(s.spheres[i], i, r, t, nearest);
     }
     if (metOwn) {

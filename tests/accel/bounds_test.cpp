@@ -14,6 +14,7 @@
 #include <string>
 
 #include "accel/box_test.h"
+#include "accel/extent.h"
 #include "equivalence.h"
 #include "geometry/intersect.h"
 #include "render/camera.h"

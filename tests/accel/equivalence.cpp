@@ -68,7 +68,7 @@ unsigned firstCopy(scene const& s, unsigned i) {
 
 bool listed(unsigned const* list, std::size_t count, sphereTree const& tree, unsigned i) {
     return std::find(list, list + count, i) != list + count ||
-           std::find(tree.always.begin(), tree.always.end(), i) != tree.always.end();
+           std::find(tree.unbounded.begin(), tree.unbounded.end(), i) != tree.unbounded.end();
 }
 
 // Every sphere that blocks the shadow ray is in its list, when it has one.
@@ -124,7 +124,7 @@ void checkSpans(scene const& s, sphereTree const& tree, viewRows const& rows, in
         bool const covered =
             std::any_of(rows.spans.begin(), rows.spans.end(),
                         [&](span const& c) { return c.sphere == kept && c.first <= x && x <= c.last; }) ||
-            std::find(tree.always.begin(), tree.always.end(), kept) != tree.always.end();
+            std::find(tree.unbounded.begin(), tree.unbounded.end(), kept) != tree.unbounded.end();
         if (!covered) {
             note(out, describe(view) + ": sphere " + std::to_string(i) + " is hit but has no span there");
         }
