@@ -11,7 +11,7 @@
 // left to right, tracing each pixel with tracePixel as it goes. False when
 // the file can't be opened (problem left empty) or written (problem says
 // why); a failed write ends the render at the end of its row.
-bool draw(char* fileName, scene& s, std::string& problem);
+bool draw(char* fileName, scene const& s, std::string& problem);
 
 // The same with another tracer of the same pixels, which may also know
 // where a row is black without tracing it:
