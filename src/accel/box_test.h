@@ -31,8 +31,9 @@ inline unsigned meets(wideNode const& n, boxQuery const& q, float high, float en
     lanes const far = load(n.halfSum) + abs(toMid[0]) + abs(toMid[1]) + abs(toMid[2]);
     lanes const pad = splat(q.perFar) * min(far, splat(q.reach)) + splat(q.slack) * far +
                       splat(q.perRadius) * load(n.radius) + splat(q.constant);
-    lanes low = splat(q.low);
-    lanes up = splat(high);
+    // Where the ray enters and leaves each box's slabs so far.
+    lanes enters = splat(q.low);
+    lanes leaves = splat(high);
     unsigned inside = (1u << n.used) - 1u;
     for (int a = 0; a < 3; ++a) {
         lanes const extent = load(n.half[a]) + pad;
@@ -44,11 +45,11 @@ inline unsigned meets(wideNode const& n, boxQuery const& q, float high, float en
         lanes const inverse = splat(q.inverse[a]);
         lanes const one = (toMid[a] - extent) * inverse;
         lanes const other = (toMid[a] + extent) * inverse;
-        low = max(low, min(one, other));
-        up = min(up, max(one, other));
+        enters = max(enters, min(one, other));
+        leaves = min(leaves, max(one, other));
     }
-    store(entry, low);
-    return inside & bits(low <= up);
+    store(entry, enters);
+    return inside & bits(enters <= leaves);
 }
 
 // The query for start + tau * dir, tau from low up, padded in exact terms by

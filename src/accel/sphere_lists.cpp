@@ -26,6 +26,7 @@ constexpr std::size_t pairLimit = std::size_t{1} << 23;
 // 32 MiB; lists beyond either take the tree.
 constexpr std::size_t listLimit = 64;
 constexpr std::size_t memberLimit = std::size_t{1} << 23;
+
 struct segment {
     double from[3];
     double along[3];
@@ -130,35 +131,45 @@ std::size_t innerPrefix(std::vector<unsigned>& found, scene const& world, unsign
     return static_cast<std::size_t>(rest - found.begin());
 }
 
+// The segment of list `which` of sphere `from` and the pad of its rays;
+// false for a light without bounds (U1).
+bool segmentOf(scene const& world, unsigned from, unsigned which, segment& seg, rayPad& pad) {
+    sphere const& a = world.spheres[from];
+    seg = {};
+    for (int k = 0; k < 3; ++k) {
+        seg.from[k] = axisOf(a.center, k);
+    }
+    if (which == world.lights.size()) {
+        // L4.
+        seg.reach = listReach(a) + nearbySpan(a) * (1.0 + dirPerDistance) + dirConstant;
+        pad = padCovering(nearbyStretch);
+        return true;
+    }
+    light const& l = world.lights[which];
+    if (!usableLight(l)) {
+        return false;
+    }
+    double squared = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        seg.along[k] = axisOf(l.pos, k) - seg.from[k];
+        squared += seg.along[k] * seg.along[k];
+    }
+    seg.length = std::sqrt(squared);
+    // L3.
+    seg.reach = listReach(a) + dirPerDistance * (seg.length + listReach(a)) + dirConstant;
+    pad = padCovering(shadowStretch);
+    return true;
+}
+
 }  // namespace
 
 void makeList(sphereLists& lists, sphereTree const& tree, scene const& world, unsigned from, std::size_t entry,
               unsigned which) {
     lists.entries[entry].count = notKept;
-    sphere const& a = world.spheres[from];
-    segment seg{};
-    for (int k = 0; k < 3; ++k) {
-        seg.from[k] = axisOf(a.center, k);
-    }
+    segment seg;
     rayPad pad;
-    if (which < world.lights.size()) {
-        light const& l = world.lights[which];
-        if (!usableLight(l)) {
-            return;
-        }
-        double squared = 0.0;
-        for (int k = 0; k < 3; ++k) {
-            seg.along[k] = axisOf(l.pos, k) - seg.from[k];
-            squared += seg.along[k] * seg.along[k];
-        }
-        seg.length = std::sqrt(squared);
-        // L3.
-        seg.reach = listReach(a) + dirPerDistance * (seg.length + listReach(a)) + dirConstant;
-        pad = padCovering(shadowStretch);
-    } else {
-        // L4.
-        seg.reach = listReach(a) + nearbySpan(a) * (1.0 + dirPerDistance) + dirConstant;
-        pad = padCovering(nearbyStretch);
+    if (!segmentOf(world, from, which, seg, pad)) {
+        return;
     }
     try {
         std::vector<unsigned> found;

@@ -29,10 +29,10 @@ bool drawWith(char* fileName, scene const& s, std::string& problem, Tracer& trac
         startRow(tracer, y);
         int x = 0;
         while (x < s.width) {
-            int const lit = std::min(blackUntil(tracer, x), s.width);
-            if (lit > x) {
-                putBlack(out, static_cast<std::size_t>(lit - x));
-                x = lit;
+            int const blackEnd = std::min(blackUntil(tracer, x), s.width);
+            if (blackEnd > x) {
+                putBlack(out, static_cast<std::size_t>(blackEnd - x));
+                x = blackEnd;
                 continue;
             }
             float red = 0.0f;
