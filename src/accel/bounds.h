@@ -1,8 +1,6 @@
 #pragma once
 
 #include <cfloat>
-#include <cstdint>
-#include <cstring>
 
 #include "geometry/ray.h"
 #include "scene/records.h"
@@ -56,23 +54,13 @@ constexpr double dirConstant = 1e-3;
 // D1: v widened by doubleSlack.
 inline double widened(double v) { return v * (1.0 + doubleSlack) + doubleSlack; }
 
-// D2: the nearest float no smaller than v; FLT_MAX for anything larger.
+// D2: a float no smaller than the size v >= 0; FLT_MAX for anything larger.
 inline float roundUp(double v) {
-    if (!(v < static_cast<double>(FLT_MAX))) {
-        return FLT_MAX;
-    }
-    auto const nearest = static_cast<float>(v);
-    if (!(static_cast<double>(nearest) < v)) {
-        return nearest;
-    }
-    // The next float up: one more unit in the last place away from zero, or
-    // one less towards it.
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &nearest, sizeof bits);
-    bits = nearest >= 0.0f ? bits + 1u : bits - 1u;
-    float above = 0.0f;
-    std::memcpy(&above, &bits, sizeof above);
-    return above;
+    // v (1 + 2^-23) is a float's unit in the last place or more above v (2^-149
+    // below the normal range), and rounding to the nearest float gives back at
+    // most half of it.
+    double const above = v * (1.0 + 0x1p-23) + 0x1p-149;
+    return above < static_cast<double>(FLT_MAX) ? static_cast<float>(above) : FLT_MAX;
 }
 
 // True when the sphere's fields are finite and small enough for the bounds.

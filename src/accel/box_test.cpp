@@ -5,6 +5,13 @@
 
 #include "accel/bounds.h"
 
+namespace {
+
+// B2, B3: the same for every query.
+float const faceSlack = roundUp(faceRounding * (1.0 + padRounding));
+
+}  // namespace
+
 double farOf(float const start[3], extent const& box) {
     double far = 0.0;
     for (int a = 0; a < 3; ++a) {
@@ -27,7 +34,7 @@ void prepareQuery(float const start[3], float const dir[3], float low, rayPad co
     double const padMax = padAt(pad, std::min(farMax, reach), largestRadius);
     double const rounded = 1.0 + padRounding;
     q.perFar = roundUp(pad.perDistance * rounded);
-    q.slack = roundUp(faceRounding * rounded);
+    q.slack = faceSlack;
     q.perRadius = roundUp(pad.perRadius * rounded);
     q.constant = roundUp(widened((pad.constant + faceRounding * padMax) * rounded));
     q.reach = roundUp(reach);

@@ -23,7 +23,9 @@ struct sphereIndex {
 struct sphereList {
     unsigned const* members = nullptr;
     std::size_t count = 0;
-    std::size_t inner = 0;  // of a nearby list: its inner prefix, 0 when it has none
+    // The inner prefix of the sphere's nearby list, 0 when it has none; only
+    // a nearby list's rays use it.
+    std::size_t inner = 0;
 };
 
 // List `which` (a light's index for its shadow list, the number of lights
@@ -34,10 +36,13 @@ struct sphereList {
 // reflected ray asks.
 inline sphereList listOf(sphereIndex& index, ray const& r, unsigned from, unsigned which) {
     sphereLists& lists = index.lists;
-    if (lists.perSphere == 0 || lists.rowOf[from] == noRow) {
+    if (lists.perSphere == 0) {
         return {};
     }
     unsigned const row = lists.rowOf[from];
+    if (row == noRow) {
+        return {};
+    }
     double const stretch = which + 1 < lists.perSphere ? shadowStretch : nearbyStretch;
     if (!(std::fabs(stretchOf(r.dir)) <= stretch)) {
         return {};  // also refuses NaN and infinite directions
@@ -57,8 +62,7 @@ inline sphereList listOf(sphereIndex& index, ray const& r, unsigned from, unsign
     if (made.count == notKept) {
         return {};
     }
-    std::size_t const inner = which + 1 == lists.perSphere ? lists.inner[row] : 0;
-    return {lists.members.data() + made.first, made.count, inner};
+    return {lists.members.data() + made.first, made.count, lists.inner[row]};
 }
 
 // What the nearest scan answers for a ray that starts at a hit point on
