@@ -18,29 +18,17 @@ bool shadowed(sphereIndex& index, ray const& shadow, float distance, unsigned fr
 
 namespace {
 
-// The first answer of a nearby list: its inner prefix when the ray meets
-// the list's own sphere, else the whole list. Sets metOwn accordingly.
-int nearestInList(sphereIndex const& index, sphereList const& list, ray const& r, float& t, unsigned from,
-                  bool& metOwn) {
-    std::vector<sphere> const& spheres = index.world.spheres;
-    int nearest = -1;
-    std::size_t k = 0;
-    metOwn = false;
-    if (list.inner > 0) {
-        // The list starts with its own sphere: a ray that meets it needs only
-        // the prefix.
-        consider(spheres[from], from, r, t, nearest);
-        k = 1;
-        metOwn = nearest != -1;
-    }
+// The nearest among the spheres of a nearby list from k up to end, and the
+// unbounded ones.
+void considerList(sphereIndex const& index, sphereList const& list, std::size_t k, std::size_t end, ray const& r,
+                  float& t, int& nearest) {
     auto const test = [&](sphere const& b, unsigned id) {
         consider(b, id, r, t, nearest);
         return false;
     };
-    std::size_t const end = metOwn ? list.inner : list.count;
+    std::vector<sphere> const& spheres = index.world.spheres;
     testEach(spheres, list.members + k, end - k, test);
     testEach(spheres, index.tree.unbounded.data(), index.tree.unbounded.size(), test);
-    return nearest;
 }
 
 }  // namespace
@@ -50,13 +38,22 @@ int nearestFrom(sphereIndex& index, ray const& r, float& t, unsigned from) {
     if (list.members == nullptr) {
         return nearestHit(index.tree, index.world, r, t, -1);
     }
-    bool metOwn = false;
-    int const nearest = nearestInList(index, list, r, t, from, metOwn);
+    int nearest = -1;
+    if (list.inner > 0) {
+        // The list starts with its own sphere: a ray that meets it needs only
+        // the prefix.
+        consider(index.world.spheres[from], from, r, t, nearest);
+        if (nearest != -1) {
+            considerList(index, list, 1, list.inner, r, t, nearest);
+            return nearest;
+        }
+    }
+    considerList(index, list, list.inner > 0 ? 1 : 0, list.count, r, t, nearest);
     // A hit within the list's span is the nearest of all: any sphere with a
     // root at or below it would be in the list. A ray from inside its sphere
     // always finds one, where it leaves the sphere. A list that holds every
     // sphere of the tree has tested every root.
-    if (metOwn || list.count == index.tree.leafIds.size()) {
+    if (list.count == index.tree.leafIds.size()) {
         return nearest;
     }
     double const length = std::sqrt(1.0 + stretchOf(r.dir));
