@@ -2,8 +2,7 @@
 
 #include <vector>
 
-#include "accel/sphere_lists.h"
-#include "accel/sphere_tree.h"
+#include "accel/sphere_index.h"
 #include "geometry/intersect.h"
 #include "render/passes.h"
 #include "render/tracer.h"
@@ -77,22 +76,22 @@ BENCHMARK_CAPTURE(literalPixels, dense2000, "dense2000");
 // the tree here rather than the row sweep the program uses.
 void indexedPixels(benchmark::State& state, char const* family) {
     scene const s = familyScene(family);
-    sphereTree const tree = buildTree(s);
-    sphereLists lists = makeLists(s, tree);
+    sphereIndex index{s, buildTree(s), {}};
+    index.lists = makeLists(s, index.tree);
     std::vector<pixel> const pixels = samplePixels(s);
     for (auto _ : state) {
         for (pixel const& p : pixels) {
             ray const view = viewRay(p.x, p.y);
             float t = farLimit;
-            int const nearest = nearestHit(tree, s, view, t, -1);
+            int const nearest = nearestHit(index.tree, s, view, t, -1);
             float red = 0.0f;
             float green = 0.0f;
             float blue = 0.0f;
             tracePasses(
                 s, view, nearest, t,
-                [&](ray const& r, float& limit, unsigned from) { return nearestFrom(lists, tree, s, r, limit, from); },
-                [&](ray const& shadow, float d, unsigned from, unsigned lit) {
-                    return shadowed(lists, tree, s, shadow, d, from, lit);
+                [&](ray const& r, float& limit, unsigned from) { return nearestFrom(index, r, limit, from); },
+                [&](ray const& shadow, float d, unsigned from, unsigned lightIndex) {
+                    return shadowed(index, shadow, d, from, lightIndex);
                 },
                 red, green, blue);
             benchmark::DoNotOptimize(red);

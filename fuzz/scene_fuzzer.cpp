@@ -41,7 +41,7 @@ void fail(char const* what) {
     __builtin_trap();
 }
 
-std::string render(scene& s, bool (*drawImage)(char*, scene&, std::string&), char const* name) {
+std::string render(scene const& s, bool (*drawImage)(char*, scene const&, std::string&), char const* name) {
     std::string file = outputDir + "/" + name;
     std::string problem;
     if (!drawImage(file.data(), s, problem)) {

@@ -1,28 +1,9 @@
 #pragma once
 
-#include <cstdint>
-
+#include "accel/bounds.h"
+#include "accel/extent.h"
 #include "accel/lanes.h"
-#include "geometry/vector.h"
-
-// Four boxes side by side, so that one test covers all four: a node of the
-// sphere tree. A child is either another node or a leaf of spheres.
-struct wideNode {
-    float mid[3][4];         // centre of each box, per axis
-    float half[3][4];        // half its size, rounded up
-    float halfSum[4];        // the three halves added, rounded up
-    float radius[4];         // the largest |radius| in the box
-    std::uint32_t child[4];  // a node's index, or a leaf's first sphere
-    std::uint32_t count[4];  // a leaf's number of spheres; 0 for a node
-    std::uint32_t used;      // children 0 to used - 1 exist
-};
-
-// One coordinate of p, in double.
-inline double axisOf(point const& p, int axis) { return static_cast<double>(axis == 0 ? p.x : axis == 1 ? p.y : p.z); }
-
-// Enough for the deepest tree the build makes: at most three siblings wait
-// on the stack for each of at most 56 levels.
-constexpr int treeStackDepth = 192;
+#include "accel/sphere_tree.h"
 
 // The points start + tau * dir, low <= tau <= high, of a ray or segment. A
 // box is met when one of them lies within the box widened by
@@ -50,8 +31,9 @@ inline unsigned meets(wideNode const& n, boxQuery const& q, float high, float en
     lanes const far = load(n.halfSum) + abs(toMid[0]) + abs(toMid[1]) + abs(toMid[2]);
     lanes const pad = splat(q.perFar) * min(far, splat(q.reach)) + splat(q.slack) * far +
                       splat(q.perRadius) * load(n.radius) + splat(q.constant);
-    lanes low = splat(q.low);
-    lanes up = splat(high);
+    // Where the ray enters and leaves each box's slabs so far.
+    lanes enters = splat(q.low);
+    lanes leaves = splat(high);
     unsigned inside = (1u << n.used) - 1u;
     for (int a = 0; a < 3; ++a) {
         lanes const extent = load(n.half[a]) + pad;
@@ -63,20 +45,20 @@ inline unsigned meets(wideNode const& n, boxQuery const& q, float high, float en
         lanes const inverse = splat(q.inverse[a]);
         lanes const one = (toMid[a] - extent) * inverse;
         lanes const other = (toMid[a] + extent) * inverse;
-        low = max(low, min(one, other));
-        up = min(up, max(one, other));
+        enters = max(enters, min(one, other));
+        leaves = min(leaves, max(one, other));
     }
-    store(entry, low);
-    return inside & bits(low <= up);
+    store(entry, enters);
+    return inside & bits(enters <= leaves);
 }
 
 // The query for start + tau * dir, tau from low up, padded in exact terms by
-//   perFar * min(far, reach) + perRadius * R + constant.
-// farMax bounds far for every box of the tree (the root's far will do) and
-// largestRadius every R. The coefficients are rounded up and widened for the
-// single-precision test.
-void prepareQuery(float const start[3], float const dir[3], float low, double perFar, double perRadius, double constant,
-                  double reach, double farMax, double largestRadius, boxQuery& q);
+//   padAt(pad, min(far, reach), R)
+// (pad.length is not used). farMax bounds far for every box of the tree (the
+// root's far will do) and largestRadius every R. The coefficients are rounded
+// up and widened for the single-precision test.
+void prepareQuery(float const start[3], float const dir[3], float low, rayPad const& pad, double reach, double farMax,
+                  double largestRadius, boxQuery& q);
 
-// far (see boxQuery) of the box lo..hi from start, in double.
-double farOf(float const start[3], double const lo[3], double const hi[3]);
+// far (see boxQuery) of the box from start, in double.
+double farOf(float const start[3], extent const& box);

@@ -21,27 +21,24 @@ bool worthIndexing(scene const& s) {
 
 }  // namespace
 
-bool drawIndexed(char* fileName, scene& s, std::string& problem) {
+bool drawIndexed(char* fileName, scene const& s, std::string& problem) {
     if (!worthIndexing(s)) {
         return draw(fileName, s, problem);
     }
-    sphereTree tree;
-    sphereLists lists;
+    sphereIndex index{s, {}, {}};
     viewRows rows;
-    indexedTracer tracer{s, tree, lists, rows, {}};
+    indexedTracer tracer{index, rows, {}};
     try {
-        tree = buildTree(s);
+        index.tree = buildTree(s);
     } catch (std::bad_alloc const&) {
         return draw(fileName, s, problem);
     }
     try {
         startTracer(tracer);
     } catch (std::bad_alloc const&) {
-        rows = {};
-        tracer.open = {};
-        tracer.spans = false;
+        startWithoutSpans(tracer);
     }
     // Without room for the lists every ray takes the tree.
-    lists = makeLists(s, tree);
+    index.lists = makeLists(s, index.tree);
     return drawWith(fileName, s, problem, tracer);
 }

@@ -7,4 +7,4 @@
 // draw (render/draw.h) with the indexed tracer: the same bytes, faster.
 // Short of memory for the tree it falls back to the plain scan; short of
 // memory for the view spans or a list, those rays take the tree.
-bool drawIndexed(char* fileName, scene& s, std::string& problem);
+bool drawIndexed(char* fileName, scene const& s, std::string& problem);

@@ -2,19 +2,27 @@
 
 #include <algorithm>
 
+#include "accel/candidates.h"
 #include "render/camera.h"
 #include "render/passes.h"
 #include "render/tracer.h"
 
 void startTracer(indexedTracer& tracer) {
-    tracer.width = tracer.s.width;
-    startRows(tracer.rows, tracer.s, tracer.tree);
+    tracer.width = tracer.index.world.width;
+    startRows(tracer.rows, tracer.index.world, tracer.index.tree);
     tracer.open.clear();
     tracer.open.reserve(tracer.rows.disks.size());
 }
 
+void startWithoutSpans(indexedTracer& tracer) {
+    tracer.width = tracer.index.world.width;
+    tracer.rows = {};
+    tracer.open = {};
+    tracer.viewSpans = false;
+}
+
 void startRow(indexedTracer& tracer, int y) {
-    if (!tracer.spans) {
+    if (!tracer.viewSpans) {
         return;
     }
     collectRow(tracer.rows, y, tracer.width);
@@ -23,7 +31,7 @@ void startRow(indexedTracer& tracer, int y) {
 }
 
 int blackUntil(indexedTracer& tracer, int x) {
-    if (!tracer.spans) {
+    if (!tracer.viewSpans) {
         return x;
     }
     std::vector<span> const& spans = tracer.rows.spans;
@@ -32,7 +40,7 @@ int blackUntil(indexedTracer& tracer, int x) {
     }
     std::vector<span>& open = tracer.open;
     open.erase(std::remove_if(open.begin(), open.end(), [x](span const& c) { return c.last < x; }), open.end());
-    if (!open.empty() || !tracer.tree.always.empty()) {
+    if (!open.empty() || !tracer.index.tree.unbounded.empty()) {
         return x;
     }
     // No view disk holds this column: black up to the next span.
@@ -40,27 +48,26 @@ int blackUntil(indexedTracer& tracer, int x) {
 }
 
 void trace(indexedTracer& tracer, int x, int y, float& red, float& green, float& blue) {
-    scene const& s = tracer.s;
+    sphereIndex& index = tracer.index;
+    scene const& world = index.world;
     ray const view = viewRay(x, y);
     float t = farLimit;
     int nearest = -1;
-    if (tracer.spans) {
+    if (tracer.viewSpans) {
         for (span const& c : tracer.open) {
-            consider(s.spheres[c.sphere], c.sphere, view, t, nearest);
+            consider(world.spheres[c.sphere], c.sphere, view, t, nearest);
         }
-        for (unsigned i : tracer.tree.always) {
-            consider(s.spheres[i], i, view, t, nearest);
+        for (unsigned i : index.tree.unbounded) {
+            consider(world.spheres[i], i, view, t, nearest);
         }
     } else {
-        nearest = nearestHit(tracer.tree, s, view, t, nearest);
+        nearest = nearestHit(index.tree, world, view, t, nearest);
     }
     tracePasses(
-        s, view, nearest, t,
-        [&tracer](ray const& r, float& limit, unsigned from) {
-            return nearestFrom(tracer.lists, tracer.tree, tracer.s, r, limit, from);
-        },
-        [&tracer](ray const& shadow, float d, unsigned from, unsigned lit) {
-            return shadowed(tracer.lists, tracer.tree, tracer.s, shadow, d, from, lit);
+        world, view, nearest, t,
+        [&index](ray const& r, float& limit, unsigned from) { return nearestFrom(index, r, limit, from); },
+        [&index](ray const& shadow, float d, unsigned from, unsigned lightIndex) {
+            return shadowed(index, shadow, d, from, lightIndex);
         },
         red, green, blue);
 }

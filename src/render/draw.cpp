@@ -17,7 +17,7 @@ void trace(plainTracer& tracer, int x, int y, float& red, float& green, float& b
 
 }  // namespace
 
-bool draw(char* fileName, scene& s, std::string& problem) {
+bool draw(char* fileName, scene const& s, std::string& problem) {
     plainTracer tracer{s};
     return drawWith(fileName, s, problem, tracer);
 }

@@ -11,7 +11,7 @@
 // left to right, tracing each pixel with tracePixel as it goes. False when
 // the file can't be opened (problem left empty) or written (problem says
 // why); a failed write ends the render at the end of its row.
-bool draw(char* fileName, scene& s, std::string& problem);
+bool draw(char* fileName, scene const& s, std::string& problem);
 
 // The same with another tracer of the same pixels, which may also know
 // where a row is black without tracing it:
@@ -29,10 +29,10 @@ bool drawWith(char* fileName, scene const& s, std::string& problem, Tracer& trac
         startRow(tracer, y);
         int x = 0;
         while (x < s.width) {
-            int const lit = std::min(blackUntil(tracer, x), s.width);
-            if (lit > x) {
-                putBlack(out, static_cast<std::size_t>(lit - x));
-                x = lit;
+            int const blackEnd = std::min(blackUntil(tracer, x), s.width);
+            if (blackEnd > x) {
+                putBlack(out, static_cast<std::size_t>(blackEnd - x));
+                x = blackEnd;
                 continue;
             }
             float red = 0.0f;

@@ -14,8 +14,9 @@
 // in how they answer the two scans, so those come in as functions:
 //   nearestOf(ray, t, from): the nearest sphere (or -1) with t its distance,
 //     t entering as farLimit, for a ray that starts on sphere `from`;
-//   blockedOf(shadow, d, from, lit): whether a sphere has a root strictly
-//     between 0.1 and d on the shadow ray from sphere `from` to light `lit`.
+//   blockedOf(shadow, d, from, lightIndex): whether a sphere has a root
+//     strictly between selfHitMargin and d on the shadow ray from sphere
+//     `from` to light `lightIndex`.
 // Every float step below is in the order the image depends on.
 template <typename Nearest, typename Blocked>
 void tracePasses(scene const& s, ray current, int nearest, float t, Nearest const& nearestOf, Blocked const& blockedOf,
@@ -46,8 +47,8 @@ void tracePasses(scene const& s, ray current, int nearest, float t, Nearest cons
         }
         material const& mat = s.materials[static_cast<std::size_t>(hitOne.materialIndex)];
         for (unsigned j = 0; j < s.lights.size(); ++j) {
-            light const& lit = s.lights[j];
-            vecteur const toLight = lit.pos - hit;
+            light const& lamp = s.lights[j];
+            vecteur const toLight = lamp.pos - hit;
             // Written so that a NaN is not skipped.
             if (n * toLight <= 0.0f) {
                 continue;
@@ -63,9 +64,9 @@ void tracePasses(scene const& s, ray current, int nearest, float t, Nearest cons
                 continue;
             }
             float const f = (shadow.dir * n) * coef;
-            sumRed = sumRed + ((lit.red * f) * mat.red);
-            sumGreen = sumGreen + ((lit.green * f) * mat.green);
-            sumBlue = sumBlue + ((lit.blue * f) * mat.blue);
+            sumRed = sumRed + ((lamp.red * f) * mat.red);
+            sumGreen = sumGreen + ((lamp.green * f) * mat.green);
+            sumBlue = sumBlue + ((lamp.blue * f) * mat.blue);
         }
         coef = mat.reflection * coef;
         float const along = current.dir * n;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "accel/box_test.h"
+#include "accel/extent.h"
 #include "equivalence.h"
 #include "geometry/intersect.h"
 #include "render/camera.h"
@@ -29,7 +30,6 @@ namespace {
 using wide = long double;
 
 constexpr float inf = std::numeric_limits<float>::infinity();
-constexpr double unitRoundoff = 1.0 / 16777216.0;  // 2^-24
 
 wide wideOf(float f) { return static_cast<wide>(f); }
 wide wideOf(double d) { return static_cast<wide>(d); }
@@ -495,11 +495,6 @@ TEST(BoundsReachLimit, ASphereWithARootBelowTIsWithinReach) {
 // ---------------------------------------------------------------------------
 // The four-wide box test.
 
-float roundUp(double v) {
-    auto f = static_cast<float>(v);
-    return static_cast<double>(f) < v ? std::nextafter(f, inf) : f;
-}
-
 // The unwidened pad of box_test.h, perFar * min(far, reach) + perRadius * R + constant.
 struct exactPad {
     double perFar, perRadius, constant, reach;
@@ -700,8 +695,9 @@ TEST(BoundsMeets, EveryChildTheExactlyPaddedBoxMeetsIsReportedNoLaterThanItsEntr
             largest = std::max(largest, c.n.radius[k]);
         }
         boxQuery q;
-        prepareQuery(c.start, c.dir, c.low, c.pad.perFar, c.pad.perRadius, c.pad.constant, c.pad.reach,
-                     static_cast<double>(farMax), static_cast<double>(largest), q);
+        rayPad const pad{1.0, c.pad.perFar, c.pad.perRadius, c.pad.constant};
+        prepareQuery(c.start, c.dir, c.low, pad, c.pad.reach, static_cast<double>(farMax), static_cast<double>(largest),
+                     q);
         float entry[4];
         unsigned const bits = meets(c.n, q, c.high, entry);
         ASSERT_EQ(bits >> c.n.used, 0u) << "a child beyond the node's " << c.n.used;

@@ -7,7 +7,6 @@
 #include <sstream>
 
 #include "accel/indexed_tracer.h"
-#include "accel/sphere_lists.h"
 #include "accel/view_rows.h"
 #include "geometry/intersect.h"
 #include "render/camera.h"
@@ -68,22 +67,21 @@ unsigned firstCopy(scene const& s, unsigned i) {
 
 bool listed(unsigned const* list, std::size_t count, sphereTree const& tree, unsigned i) {
     return std::find(list, list + count, i) != list + count ||
-           std::find(tree.always.begin(), tree.always.end(), i) != tree.always.end();
+           std::find(tree.unbounded.begin(), tree.unbounded.end(), i) != tree.unbounded.end();
 }
 
 // Every sphere that blocks the shadow ray is in its list, when it has one.
-void checkShadowList(scene const& s, sphereTree const& tree, sphereLists& lists, ray const& r, float d, unsigned from,
-                     unsigned lit, tally& out) {
-    std::size_t count = 0;
-    unsigned const* list = listFor(lists, tree, s, r, from, lit, count);
-    if (list == nullptr) {
+void checkShadowList(sphereIndex& index, ray const& r, float d, unsigned from, unsigned lightIndex, tally& out) {
+    scene const& s = index.world;
+    sphereList const list = listOf(index, r, from, lightIndex);
+    if (list.members == nullptr) {
         return;
     }
     for (unsigned i = 0; i < s.spheres.size(); ++i) {
         float limit = d;
-        if (hitSphere(r, s.spheres[i], limit) && !listed(list, count, tree, firstCopy(s, i))) {
+        if (hitSphere(r, s.spheres[i], limit) && !listed(list.members, list.count, index.tree, firstCopy(s, i))) {
             note(out, describe(r) + ": blocker " + std::to_string(i) + " is not in the shadow list of sphere " +
-                          std::to_string(from) + " and light " + std::to_string(lit));
+                          std::to_string(from) + " and light " + std::to_string(lightIndex));
         }
     }
 }
@@ -91,20 +89,19 @@ void checkShadowList(scene const& s, sphereTree const& tree, sphereLists& lists,
 // Every sphere with a root at or below the ray's own sphere's root is in that
 // sphere's nearby list, when the ray has one, and within its inner prefix
 // when the list has one.
-void checkNearbyList(scene const& s, sphereTree const& tree, sphereLists& lists, ray const& r, unsigned from,
-                     tally& out) {
-    std::size_t count = 0;
-    unsigned const* list = listFor(lists, tree, s, r, from, static_cast<unsigned>(s.lights.size()), count);
+void checkNearbyList(sphereIndex& index, ray const& r, unsigned from, tally& out) {
+    scene const& s = index.world;
+    sphereList const list = listOf(index, r, from, static_cast<unsigned>(s.lights.size()));
     float own = farLimit;
-    if (list == nullptr || !hitSphere(r, s.spheres[from], own)) {
+    if (list.members == nullptr || !hitSphere(r, s.spheres[from], own)) {
         return;
     }
-    std::size_t const inner = lists.inner[lists.slot[from]];
-    std::size_t const needed = inner > 0 ? inner : count;
+    std::size_t const inner = list.inner;
+    std::size_t const needed = inner > 0 ? inner : list.count;
     for (unsigned i = 0; i < s.spheres.size(); ++i) {
         // A root equal to the own one can still win, by a lower index.
         float limit = std::nextafter(own, farLimit);
-        if (hitSphere(r, s.spheres[i], limit) && !listed(list, needed, tree, firstCopy(s, i))) {
+        if (hitSphere(r, s.spheres[i], limit) && !listed(list.members, needed, index.tree, firstCopy(s, i))) {
             note(out, describe(r) + ": sphere " + std::to_string(i) + " is met before the ray leaves sphere " +
                           std::to_string(from) + " but is not in " +
                           (inner > 0 ? "the inner prefix of its nearby list" : "its nearby list"));
@@ -124,7 +121,7 @@ void checkSpans(scene const& s, sphereTree const& tree, viewRows const& rows, in
         bool const covered =
             std::any_of(rows.spans.begin(), rows.spans.end(),
                         [&](span const& c) { return c.sphere == kept && c.first <= x && x <= c.last; }) ||
-            std::find(tree.always.begin(), tree.always.end(), kept) != tree.always.end();
+            std::find(tree.unbounded.begin(), tree.unbounded.end(), kept) != tree.unbounded.end();
         if (!covered) {
             note(out, describe(view) + ": sphere " + std::to_string(i) + " is hit but has no span there");
         }
@@ -133,7 +130,9 @@ void checkSpans(scene const& s, sphereTree const& tree, viewRows const& rows, in
 
 }  // namespace
 
-void compareRay(scene const& s, sphereTree const& tree, ray const& r, float limit, tally& out) {
+void compareRay(sphereIndex const& index, ray const& r, float limit, tally& out) {
+    scene const& s = index.world;
+    sphereTree const& tree = index.tree;
     float t = farLimit;
     int const expected = scanNearest(s, r, t);
     float gotT = farLimit;
@@ -142,34 +141,40 @@ void compareRay(scene const& s, sphereTree const& tree, ray const& r, float limi
     compareShadow("tree", scanShadow(s, r, limit), anyHit(tree, s, r, limit), r, limit, out);
 }
 
-void compareImage(scene const& s, sphereTree const& tree, tally& out) {
-    sphereLists lists = makeLists(s, tree);
+sphereIndex indexOf(scene const& s) {
+    sphereIndex index{s, buildTree(s), {}};
+    index.lists = makeLists(s, index.tree);
+    return index;
+}
+
+void compareImage(sphereIndex& index, tally& out) {
+    scene const& s = index.world;
+    sphereTree const& tree = index.tree;
     viewRows rows;
-    indexedTracer tracer{s, tree, lists, rows, {}};
+    indexedTracer tracer{index, rows, {}};
     startTracer(tracer);
     // The same tracer without room for view spans: view rays take the tree.
     viewRows noRows;
-    indexedTracer withoutSpans{s, tree, lists, noRows, {}};
-    withoutSpans.width = s.width;
-    withoutSpans.spans = false;
+    indexedTracer withoutSpans{index, noRows, {}};
+    startWithoutSpans(withoutSpans);
     // The scan's answers, each checked against the index's.
     auto const nearestOf = [&](ray const& r, float& t, unsigned from) {
         float const start = t;
         int const expected = scanNearest(s, r, t);
         float fromT = start;
-        int const fromLists = nearestFrom(lists, tree, s, r, fromT, from);
+        int const fromLists = nearestFrom(index, r, fromT, from);
         compareNearest("lists", expected, t, fromLists, fromT, r, out);
         float treeT = start;
         int const fromTree = nearestHit(tree, s, r, treeT, -1);
         compareNearest("tree", expected, t, fromTree, treeT, r, out);
-        checkNearbyList(s, tree, lists, r, from, out);
+        checkNearbyList(index, r, from, out);
         return expected;
     };
-    auto const blockedOf = [&](ray const& shadow, float d, unsigned from, unsigned lit) {
+    auto const blockedOf = [&](ray const& shadow, float d, unsigned from, unsigned lightIndex) {
         bool const expected = scanShadow(s, shadow, d);
-        compareShadow("lists", expected, shadowed(lists, tree, s, shadow, d, from, lit), shadow, d, out);
+        compareShadow("lists", expected, shadowed(index, shadow, d, from, lightIndex), shadow, d, out);
         compareShadow("tree", expected, anyHit(tree, s, shadow, d), shadow, d, out);
-        checkShadowList(s, tree, lists, shadow, d, from, lit, out);
+        checkShadowList(index, shadow, d, from, lightIndex, out);
         return expected;
     };
     for (int y = 0; y < s.height; ++y) {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "accel/sphere_tree.h"
+#include "accel/sphere_index.h"
 #include "geometry/ray.h"
 #include "scene/records.h"
 
@@ -16,7 +16,7 @@ struct tally {
 
 // Compares both answers for one ray: nearest index and distance from the
 // far limit, and the shadow answer for limit (as the light distance).
-void compareRay(scene const& s, sphereTree const& tree, ray const& r, float limit, tally& out);
+void compareRay(sphereIndex const& index, ray const& r, float limit, tally& out);
 
 // Traces every pixel of s through the pass loop with answers that ask both
 // the plain scan and the index, count every disagreement and go on with the
@@ -24,7 +24,10 @@ void compareRay(scene const& s, sphereTree const& tree, ray const& r, float limi
 // in that row's spans and each one that blocks a listed shadow ray or meets
 // a ray inside its nearby reach is in the list; and compares each pixel's
 // three floats from the indexed tracer with tracePixel's, bit for bit.
-void compareImage(scene const& s, sphereTree const& tree, tally& out);
+void compareImage(sphereIndex& index, tally& out);
+
+// The index of s as the program builds it, no list made yet.
+sphereIndex indexOf(scene const& s);
 
 // A factor from RAYTRACE_TEST_SCALE (default 1) for the sizes of the
 // generated cases.

@@ -1,4 +1,4 @@
-#include "accel/sphere_tree.h"
+#include "accel/sphere_index.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -202,8 +202,9 @@ void expectNoMismatch(tally const& t, char const* what) {
 
 TEST_P(Equivalence, EveryRayOfEveryPixel) {
     scene const s = GetParam().make();
+    sphereIndex index = indexOf(s);
     tally t;
-    compareImage(s, buildTree(s), t);
+    compareImage(index, t);
     expectNoMismatch(t, GetParam().name);
 }
 
@@ -220,10 +221,12 @@ TEST(Equivalence, SeededRandomScenes) {
     int const scenes = 12 * testScale();
     for (int seed = 0; seed < scenes; ++seed) {
         scene const s = randomScene(static_cast<unsigned>(seed));
-        compareImage(s, buildTree(s), t);
+        sphereIndex index = indexOf(s);
+        compareImage(index, t);
         if (seed % 3 == 0) {
             scene const m = mirrors(static_cast<unsigned>(seed));
-            compareImage(m, buildTree(m), t);
+            sphereIndex mirrored = indexOf(m);
+            compareImage(mirrored, t);
         }
     }
     expectNoMismatch(t, "random scenes");
@@ -237,7 +240,7 @@ TEST(Equivalence, RaysFromBoxFacesAndSkewedDirections) {
     std::mt19937 rng(99);
     auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
     scene const s = randomScene(5);
-    sphereTree const tree = buildTree(s);
+    sphereIndex const index = indexOf(s);
     tally t;
     vecteur const axes[] = {{1.0f, 0.0f, 0.0f},  {-1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f},
                             {0.0f, -1.0f, 0.0f}, {0.0f, 0.0f, 1.0f},  {0.0f, 0.0f, -1.0f}};
@@ -248,7 +251,7 @@ TEST(Equivalence, RaysFromBoxFacesAndSkewedDirections) {
                                {c.x + r, c.y + r, c.z},      {c.x - 200.0f, c.y, c.z + r}, {c.x, c.y - 30.0f, c.z - r}};
         for (point const& p : faces) {
             for (vecteur const& a : axes) {
-                compareRay(s, tree, {p, a}, uniform(1.0f, 400.0f), t);
+                compareRay(index, {p, a}, uniform(1.0f, 400.0f), t);
             }
         }
     }
@@ -267,7 +270,7 @@ TEST(Equivalence, RaysFromBoxFacesAndSkewedDirections) {
         // Up to about 40 ulps off unit length, as after ten bounces.
         float const skew = 1.0f + static_cast<float>(static_cast<int>(rng() % 81) - 40) * 5.96e-8f;
         d = skew * d;
-        compareRay(s, tree, {start, d}, uniform(0.05f, 300.0f), t);
+        compareRay(index, {start, d}, uniform(0.05f, 300.0f), t);
     }
     expectNoMismatch(t, "extra rays");
 }

@@ -96,7 +96,7 @@ TEST(AcrossChunks, SceneHasLitReflectedAndBlackPixels) {
     EXPECT_GT(reflected, 100);
 }
 
-using drawFunction = bool (*)(char*, scene&, std::string&);
+using drawFunction = bool (*)(char*, scene const&, std::string&);
 
 class Draw : public testing::TestWithParam<drawFunction> {
   protected:

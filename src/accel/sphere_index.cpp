@@ -1,0 +1,68 @@
+#include "accel/sphere_index.h"
+
+#include <algorithm>
+
+#include "accel/candidates.h"
+
+bool shadowed(sphereIndex& index, ray const& shadow, float distance, unsigned from, unsigned lightIndex) {
+    sphereList const list = listOf(index, shadow, from, lightIndex);
+    std::vector<sphere> const& spheres = index.world.spheres;
+    if (list.members == nullptr) {
+        return anyHit(index.tree, index.world, shadow, distance);
+    }
+    auto const test = [&](sphere const& b, unsigned) { return blocks(b, shadow, distance); };
+    std::vector<unsigned> const& unbounded = index.tree.unbounded;
+    return testEach(spheres, list.members, list.count, test) ||
+           testEach(spheres, unbounded.data(), unbounded.size(), test);
+}
+
+namespace {
+
+// The nearest among the spheres of a nearby list from k up to end, and the
+// unbounded ones.
+void considerList(sphereIndex const& index, sphereList const& list, std::size_t k, std::size_t end, ray const& r,
+                  float& t, int& nearest) {
+    auto const test = [&](sphere const& b, unsigned id) {
+        consider(b, id, r, t, nearest);
+        return false;
+    };
+    std::vector<sphere> const& spheres = index.world.spheres;
+    testEach(spheres, list.members + k, end - k, test);
+    testEach(spheres, index.tree.unbounded.data(), index.tree.unbounded.size(), test);
+}
+
+}  // namespace
+
+int nearestFrom(sphereIndex& index, ray const& r, float& t, unsigned from) {
+    sphereList const list = listOf(index, r, from, static_cast<unsigned>(index.world.lights.size()));
+    if (list.members == nullptr) {
+        return nearestHit(index.tree, index.world, r, t, -1);
+    }
+    int nearest = -1;
+    if (list.inner > 0) {
+        // The list starts with its own sphere: a ray that meets it needs only
+        // the prefix.
+        consider(index.world.spheres[from], from, r, t, nearest);
+        if (nearest != -1) {
+            considerList(index, list, 1, list.inner, r, t, nearest);
+            return nearest;
+        }
+    }
+    considerList(index, list, list.inner > 0 ? 1 : 0, list.count, r, t, nearest);
+    // A hit within the list's span is the nearest of all: any sphere with a
+    // root at or below it would be in the list. A ray from inside its sphere
+    // always finds one, where it leaves the sphere. A list that holds every
+    // sphere of the tree has tested every root.
+    if (list.count == index.tree.leafIds.size()) {
+        return nearest;
+    }
+    double const length = std::sqrt(1.0 + stretchOf(r.dir));
+    double const span = nearbySpan(index.world.spheres[from]);
+    if (nearest != -1 && static_cast<double>(t) * length <= span) {
+        return nearest;
+    }
+    // L8: so no sphere has a root within the span: the walk starts past it,
+    // rounded down.
+    float const low = std::max(selfHitMargin, static_cast<float>(span / length * (1.0 - floatSlack)));
+    return nearestHit(index.tree, index.world, r, t, nearest, low);
+}
