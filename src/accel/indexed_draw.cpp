@@ -22,6 +22,12 @@ bool worthIndexing(scene const& s) {
 }  // namespace
 
 bool drawIndexed(char* fileName, scene& s, std::string& problem) {
+    indexParts built;
+    return drawIndexedReporting(fileName, s, problem, built);
+}
+
+bool drawIndexedReporting(char* fileName, scene& s, std::string& problem, indexParts& built) {
+    built = {};
     if (!worthIndexing(s)) {
         return draw(fileName, s, problem);
     }
@@ -34,8 +40,10 @@ bool drawIndexed(char* fileName, scene& s, std::string& problem) {
     } catch (std::bad_alloc const&) {
         return draw(fileName, s, problem);
     }
+    built.tree = true;
     try {
         startTracer(tracer);
+        built.spans = true;
     } catch (std::bad_alloc const&) {
         rows = {};
         tracer.open = {};
@@ -43,5 +51,6 @@ bool drawIndexed(char* fileName, scene& s, std::string& problem) {
     }
     // Without room for the lists every ray takes the tree.
     lists = makeLists(s, tree);
+    built.lists = lists.perSphere != 0;
     return drawWith(fileName, s, problem, tracer);
 }
