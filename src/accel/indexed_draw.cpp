@@ -22,6 +22,12 @@ bool worthIndexing(scene const& s) {
 }  // namespace
 
 bool drawIndexed(char* fileName, scene const& s, std::string& problem) {
+    indexParts built;
+    return drawIndexedReporting(fileName, s, problem, built);
+}
+
+bool drawIndexedReporting(char* fileName, scene const& s, std::string& problem, indexParts& built) {
+    built = {};
     if (!worthIndexing(s)) {
         return draw(fileName, s, problem);
     }
@@ -33,12 +39,15 @@ bool drawIndexed(char* fileName, scene const& s, std::string& problem) {
     } catch (std::bad_alloc const&) {
         return draw(fileName, s, problem);
     }
+    built.tree = true;
     try {
         startTracer(tracer);
+        built.spans = true;
     } catch (std::bad_alloc const&) {
         startWithoutSpans(tracer);
     }
     // Without room for the lists every ray takes the tree.
     index.lists = makeLists(s, index.tree);
+    built.lists = index.lists.perSphere != 0;
     return drawWith(fileName, s, problem, tracer);
 }

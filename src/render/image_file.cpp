@@ -16,15 +16,16 @@ bool openImage(imageFile& out, char* fileName, int width, int height) {
 }
 
 void flushChunk(imageFile& out) {
-    if (out.failed || out.used == 0) {
-        return;
+    if (!out.failed && out.used > 0) {
+        errno = 0;
+        auto const size = static_cast<std::streamsize>(out.used);
+        if (out.stream.rdbuf()->sputn(out.chunk.data(), size) != size) {
+            out.error = errno;
+            out.failed = true;
+        }
     }
-    errno = 0;
-    auto const size = static_cast<std::streamsize>(out.used);
-    if (out.stream.rdbuf()->sputn(out.chunk.data(), size) != size) {
-        out.error = errno;
-        out.failed = true;
-    }
+    // Emptied even after a failure, so that the chunk always has room for the
+    // next pixel, whoever goes on putting them.
     out.used = 0;
 }
 

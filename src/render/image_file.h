@@ -9,7 +9,7 @@
 
 // The image file as it is written: bytes collect in a fixed chunk, and each
 // full chunk goes to the stream's buffer in one call. After the first failed
-// write it takes nothing more.
+// write it drops whatever it is given, keeping that first error.
 struct imageFile {
     std::ofstream stream;
     std::array<char, 65536> chunk{};

@@ -25,8 +25,9 @@ std::string printable(std::string text) {
 }
 
 // Why the extraction of leading int `index` failed; fields holds what the
-// reads stored.
-std::string leadingFailure(std::istream& in, int const* fields, int index) {
+// reads stored, and starts where each read began (-1 when the stream can't
+// tell).
+std::string leadingFailure(std::istream& in, int const* fields, std::streampos const* starts, int index) {
     std::string const what = leadingNames[index];
     int const value = fields[index];
     if (value == INT_MAX || value == INT_MIN) {
@@ -48,11 +49,16 @@ std::string leadingFailure(std::istream& in, int const* fields, int index) {
     in.width(24);
     in >> token;
     // "1.5", "0x10": the int before stopped at its digits and left the rest
-    // here.
+    // here, and is quoted as written ("-0x3", "+1.5"). Any other word glued
+    // to an int ("320x240", "7a") is a word in place of the next one.
     bool const hexAfterZero = (token[0] == 'x' || token[0] == 'X') && index > 0 && fields[index - 1] == 0;
     if (index > 0 && (token[0] == '.' || token[0] == 'e' || token[0] == 'E' || hexAfterZero)) {
-        return leadingNames[index - 1] + std::string(" must be an integer, found \"") +
-               std::to_string(fields[index - 1]) + printable(token) + "\"";
+        std::string written = std::to_string(fields[index - 1]) + token;
+        if (starts[index - 1] != std::streampos(-1) && in.seekg(starts[index - 1])) {
+            in.width(24);
+            in >> written;
+        }
+        return leadingNames[index - 1] + std::string(" must be an integer, found \"") + printable(written) + "\"";
     }
     return what + " must be an integer, found \"" + printable(token) + "\"";
 }
@@ -60,9 +66,11 @@ std::string leadingFailure(std::istream& in, int const* fields, int index) {
 // The five leading ints, stopping at the first that can't be read.
 std::string readHeader(std::istream& in, sceneHeader& h) {
     int fields[5] = {};
+    std::streampos starts[5] = {};
     for (int i = 0; i < 5; ++i) {
+        starts[i] = in.tellg();
         if (!(in >> fields[i])) {
-            return leadingFailure(in, fields, i);
+            return leadingFailure(in, fields, starts, i);
         }
     }
     h = {fields[0], fields[1], fields[2], fields[3], fields[4]};

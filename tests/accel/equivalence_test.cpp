@@ -176,6 +176,14 @@ scene apart() {
     return s;
 }
 
+// Only spheres too large for the bounds, so the tree is empty: a mirror in
+// front of the camera reflects every view ray back onto a sphere behind it.
+scene unboundedOnly() {
+    scene s = frame(32, 24);
+    s.spheres = {{{16.0f, 12.0f, 14000.0f}, 12000.0f, 0}, {{16.0f, 12.0f, -24000.0f}, 12000.0f, 1}};
+    return s;
+}
+
 // Hundreds of radius-0 spheres on one line: boxes without area, a deep tree.
 scene collinear() {
     scene s = frame(64, 16);
@@ -213,7 +221,8 @@ INSTANTIATE_TEST_SUITE_P(Adversarial, Equivalence,
                                          namedScene{"far", farAway}, namedScene{"huge", hugeAndNaN},
                                          namedScene{"mirrors", [] { return mirrors(7); }},
                                          namedScene{"grazing", grazing}, namedScene{"cluster", cluster},
-                                         namedScene{"collinear", collinear}, namedScene{"apart", apart}),
+                                         namedScene{"collinear", collinear}, namedScene{"apart", apart},
+                                         namedScene{"unbounded", unboundedOnly}),
                          [](testing::TestParamInfo<namedScene> const& info) { return std::string(info.param.name); });
 
 TEST(Equivalence, SeededRandomScenes) {

@@ -324,6 +324,10 @@ std::string const largerThanAChunk = [] {
     return join(numbers);
 }();
 
+// 400 x 300, every pixel lit: 360018 bytes, five chunks and more still to
+// come when the first one fails on a full disk.
+std::string const manyChunksLit = "400 300 1 1 1\n0.5 0.5 0.5 0\n200 150 0 1000 0\n200 150 -2000 1 1 1\n";
+
 fileCase const fileCases[] = {
     {"SceneMissing", [](tempDir const& d) { writeFile(d.file("test.tga"), earlier); }, false, 255, "", fileCase::keeps},
     {"SceneMissingNoImage", [](tempDir const&) {}, false, 255, "", fileCase::absent},
@@ -363,6 +367,12 @@ fileCase const fileCases[] = {
     {"LargeImageOnAFullDisk",
      [](tempDir const& d) {
          writeFile(d.file("scene.txt"), largerThanAChunk);
+         ASSERT_EQ(symlink("/dev/full", d.file("test.tga").c_str()), 0);
+     },
+     false, 255, "test.tga: cannot write the image: No space left on device\n", fileCase::written},
+    {"ManyChunksLeftOnAFullDisk",
+     [](tempDir const& d) {
+         writeFile(d.file("scene.txt"), manyChunksLit);
          ASSERT_EQ(symlink("/dev/full", d.file("test.tga").c_str()), 0);
      },
      false, 255, "test.tga: cannot write the image: No space left on device\n", fileCase::written},

@@ -22,18 +22,18 @@ constexpr bool sanitized = false;
 constexpr bool sanitized = false;
 #endif
 
-// 200000 small spheres, mirrors among them, over and around a 64 x 48
-// image: the tree and its lists take tens of megabytes, the scene itself
-// about four.
-std::string crowdedScene() {
+// Small spheres, mirrors among them, over and around a 64 x 48 image; with
+// 200000 of them the tree and its lists take tens of megabytes, the scene
+// itself about four.
+std::string crowdedScene(int width, int height, int spheres) {
     std::ostringstream text;
-    text << "64 48\n2 200000 2\n0.9 0.4 0.3 0.5\n0.3 0.8 0.5 0\n";
+    text << width << ' ' << height << "\n2 " << spheres << " 2\n0.9 0.4 0.3 0.5\n0.3 0.8 0.5 0\n";
     std::uint32_t state = 12345;
     auto next = [&state](int range) {
         state = state * 1664525u + 1013904223u;
         return static_cast<int>((state >> 8) % static_cast<std::uint32_t>(range));
     };
-    for (int i = 0; i < 200000; ++i) {
+    for (int i = 0; i < spheres; ++i) {
         text << next(6400) / 10.0 - 288 << ' ' << next(4800) / 10.0 - 216 << ' ' << next(1000) / 10.0 - 50 << ' '
              << 0.2 + next(13) / 10.0 << ' ' << i % 2 << '\n';
     }
@@ -46,7 +46,7 @@ TEST(ShortOfMemory, SameImageUnderEveryAddressSpaceLimit) {
         GTEST_SKIP() << "a sanitizer or an emulator reserves address space of its own";
     }
     tempDir dir;
-    writeFile(dir.file("scene.txt"), crowdedScene());
+    writeFile(dir.file("scene.txt"), crowdedScene(64, 48, 200000));
     runResult const free = runProgram(dir.path);
     ASSERT_EQ(free.status, 0) << free.err;
     std::string const expected = readFile(dir.file("test.tga"));
@@ -60,6 +60,48 @@ TEST(ShortOfMemory, SameImageUnderEveryAddressSpaceLimit) {
         EXPECT_EQ(r.err, "");
         EXPECT_TRUE(readFile(dir.file("test.tga")) == expected);
     }
+}
+
+// The lowest limit under which the program still renders, found by falling
+// from one with room for everything and halving the step at each limit too
+// small: the same image, by the plain scan. A small image, so that the plain
+// scan is quick, and 60000 spheres, so that the index is large beside the
+// rest.
+TEST(ShortOfMemory, LowestLimitThatRendersGoesWithoutTheIndex) {
+    if (sanitized || std::string(RAYTRACE_EMULATOR).size() > 0) {
+        GTEST_SKIP() << "a sanitizer or an emulator reserves address space of its own";
+    }
+    constexpr int spheres = 60000;
+    tempDir dir;
+    writeFile(dir.file("scene.txt"), crowdedScene(8, 6, spheres));
+    runResult const free = runProgram(dir.path);
+    ASSERT_EQ(free.status, 0) << free.err;
+    std::string const expected = readFile(dir.file("test.tga"));
+    std::uint64_t lowest = std::uint64_t{48} << 20u;
+    long peakAtLowest = free.peakKilobytes;
+    for (std::uint64_t step = lowest / 3; step >= (std::uint64_t{256} << 10u); step /= 2) {
+        while (step < lowest) {
+            std::uint64_t const limit = lowest - step;
+            SCOPED_TRACE(std::to_string(limit >> 10u) + " KiB of address space");
+            writeFile(dir.file("test.tga"), "");
+            runResult const r = runCommand(dir.path, {RAYTRACE_BINARY}, keepUser, limit);
+            if (r.status != 0) {
+                // Too little to hold the scene, or to load the program at all.
+                bool const refused = r.status == 255 && r.err.find('\n') == r.err.size() - 1 &&
+                                     (r.err.rfind("scene.txt: ", 0) == 0 || r.err.rfind("test.tga: ", 0) == 0);
+                EXPECT_TRUE(refused || r.status == 127) << r.status << ' ' << r.err;
+                break;
+            }
+            EXPECT_EQ(r.err, "");
+            EXPECT_TRUE(readFile(dir.file("test.tga")) == expected);
+            lowest = limit;
+            peakAtLowest = r.peakKilobytes;
+        }
+    }
+    // The tree alone holds a copy of every sphere, 20 bytes each, besides
+    // the scene's own: the lowest run that rendered held less by more than
+    // that.
+    EXPECT_LT(peakAtLowest + spheres * 20 / 1024, free.peakKilobytes) << "lowest limit " << (lowest >> 10u) << " KiB";
 }
 
 }  // namespace

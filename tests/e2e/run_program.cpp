@@ -59,8 +59,12 @@ runResult runCommand(std::string const& dir, std::vector<std::string> command, u
     }
     runResult result;
     int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-        result.status = WEXITSTATUS(status);
+    rusage usage{};
+    if (pid > 0 && wait4(pid, &status, 0, &usage) == pid) {
+        result.peakKilobytes = usage.ru_maxrss;
+        if (WIFEXITED(status)) {
+            result.status = WEXITSTATUS(status);
+        }
     }
     result.out = readFile(out);
     result.err = readFile(err);

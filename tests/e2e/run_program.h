@@ -20,6 +20,7 @@ struct runResult {
     int status = -1;  // exit status, or -1 when the program did not exit normally
     std::string out;
     std::string err;
+    long peakKilobytes = 0;  // the most memory it held at once
 };
 
 constexpr uid_t keepUser = static_cast<uid_t>(-1);

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <ostream>
 #include <vector>
 
+#include "render/image_file.h"
 #include "render/tga.h"
 #include "render/tracer.h"
 
@@ -169,6 +172,29 @@ TEST_P(Draw, OpenFailureIsSilentWriteFailureIsExplained) {
         EXPECT_FALSE(GetParam()(full, image, problem));
         EXPECT_EQ(problem, "cannot write the image: No space left on device");
     }
+}
+
+// The writer alone, given pixels long after a write failed: the chunk keeps
+// room for each, and the first error is what the close reports. White
+// pixels, so that a byte put past the chunk would push the fill count past it
+// too.
+TEST(ImageFile, TakesPixelsAfterAFailedWriteHarmlessly) {
+    auto out = std::make_unique<imageFile>();
+    char full[] = "/dev/full";
+    ASSERT_TRUE(openImage(*out, full, 400, 300));
+    for (int pixel = 0; pixel < 400 * 300; ++pixel) {
+        putPixel(*out, 1.0f, 1.0f, 1.0f);
+        ASSERT_LE(out->used, out->chunk.size()) << "pixel " << pixel;
+        if (pixel % 1000 == 0) {
+            putBlack(*out, 70000);
+            ASSERT_LE(out->used, out->chunk.size()) << "black run after pixel " << pixel;
+        }
+    }
+    EXPECT_TRUE(out->failed);
+    EXPECT_EQ(out->error, ENOSPC);
+    std::string problem;
+    EXPECT_FALSE(closeImage(*out, problem));
+    EXPECT_EQ(problem, "cannot write the image: No space left on device");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothTracers, Draw, testing::Values(draw, drawIndexed),

@@ -92,6 +92,25 @@ TEST(TracePixel, LightsInTheTangentPlaneOrBehindAddNothing) {
     expectColour(trace(single({100.0f, 100.0f, 200.0f}), 100, 100), 0.0f, 0.0f, 0.0f);
     // A light exactly at the hit point fails the facing test too.
     expectColour(trace(single({100.0f, 100.0f, -50.0f}), 100, 100), 0.0f, 0.0f, 0.0f);
+
+    // Off the axes, where the rounded shadow direction is not quite in the
+    // plane. Pixel (103, 100) meets the sphere of radius 5 at (100, 100, -9950)
+    // at (103, 100, -9954), every step exact (b = 50, discriminant 16, t = 46).
+    // The normal (3, 0, -4) / 5: k = float(1/5) = 0x1.99999ap-3, n.x = 3k
+    // rounded = 0x1.333334p-1, n.z = -4k = -0x1.99999ap-1. The light at
+    // (115, 100, -9945) is l = (12, 0, 9) away: 12 n.x = 0x1.cccccep+2 exactly
+    // and 9 n.z rounds to -0x1.cccccep+2, so n . l is exactly 0 and the light
+    // is skipped. Lit, it would add 2^25 times the shadow direction's
+    // product with n: 1/15 rounds to 0x1.111112p-4, the direction to
+    // (0x1.99999cp-1, 0, 0x1.333334p-1), and its products with n to
+    // 0x1.eb8522p-2 and -0x1.eb8520p-2, which leave 2^-25: the whole
+    // material colour, bytes 255, 127 and 63 in place of 0.
+    scene offAxis = single({115.0f, 100.0f, -9945.0f});
+    offAxis.spheres = {{{100.0f, 100.0f, -9950.0f}, 5.0f, 0}};
+    offAxis.lights[0].red = offAxis.lights[0].green = offAxis.lights[0].blue = 33554432.0f;
+    rgb const tangent = trace(offAxis, 103, 100);
+    expectColour(tangent, 0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(channelByte(tangent.red), 0);
 }
 
 TEST(TracePixel, OnlyABlockerBetweenSurfaceAndLightCastsAShadow) {

@@ -238,8 +238,14 @@ std::vector<refusal> refusals() {
     }
     // Hexadecimal reads as 0 and leaves "x..." for the next int; as the last
     // of the five it reads 0 lights, and that scene renders.
+    // A word glued to any other int is a word in place of the next int;
+    // after a sign the hexadecimal is still that field's, quoted as written.
     for (std::size_t i = 0; i < 4; ++i) {
         rows.push_back({leadingWith(i, "0x10"), names[i] + std::string(" must be an integer, found \"0x10\"")});
+        rows.push_back({leadingWith(i, "-0x3"), names[i] + std::string(" must be an integer, found \"-0x3\"")});
+        rows.push_back({leadingWith(i, "+01.5"), names[i] + std::string(" must be an integer, found \"+01.5\"")});
+        rows.push_back({leadingWith(i, "7a"), names[i + 1] + std::string(" must be an integer, found \"a\"")});
+        rows.push_back({leadingWith(i, "320x240"), names[i + 1] + std::string(" must be an integer, found \"x240\"")});
     }
     return rows;
 }
@@ -259,6 +265,14 @@ TEST(ReadScene, RefusesArraysBeyondTheMemoryBudget) {
     EXPECT_TRUE(s.spheres.empty());
     EXPECT_EQ(read("8 8 1 400 0", s, 10000), "");
     EXPECT_EQ(s.spheres.size(), 400u);
+    // A budget exactly met is enough; one byte less is not.
+    std::uint64_t const needed = sizeof(material) + 1000 * sizeof(sphere) + 2 * sizeof(light);
+    for (auto const& [budget, fits] : {std::pair{needed, true}, std::pair{needed - 1, false}}) {
+        SCOPED_TRACE(budget);
+        scene t;
+        EXPECT_EQ(read("8 8 1 1000 2", t, budget).empty(), fits);
+        EXPECT_EQ(t.spheres.size(), fits ? 1000u : 0u);
+    }
 }
 
 TEST(ReadScene, AbsurdCountsAreRefusedWithoutAllocating) {
