@@ -1,5 +1,6 @@
 #include "accel/bounds.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "render/camera.h"
@@ -36,6 +37,18 @@ double viewDiskRadiusSquared(sphere const& one) {
     double const shrink = oneMinusU * oneMinusU * oneMinusU * oneMinusU * oneMinusU * oneMinusU;
     double const bound = (static_cast<double>(rr) + unitRoundoff * static_cast<double>(bb)) / shrink + viewUnderflow;
     return bound * (1.0 + viewDoubleSlack);
+}
+
+float viewRootFloor(sphere const& one) {
+    double const dz = static_cast<double>(one.center.z) - static_cast<double>(cameraZ);
+    double const radius = std::fabs(static_cast<double>(one.radius));
+    double const distance = widened(std::fabs(dz) + std::sqrt(viewDiskRadiusSquared(one)));
+    double const floor = dz - widened(radius + padAt(padCovering(0.0), distance, radius) + doubleSlack * std::fabs(dz));
+    auto f = static_cast<float>(floor);
+    if (static_cast<double>(f) > floor) {
+        f = std::nextafter(f, -FLT_MAX);
+    }
+    return f;
 }
 
 double stretchOf(vecteur const& dir) {

@@ -71,6 +71,10 @@ bool boundable(sphere const& one);
 // (cx - x)^2 + (cy - y)^2 <= the returned value. Needs boundable(one).
 double viewDiskRadiusSquared(sphere const& one);
 
+// V9: no root hitSphere accepts on the view ray of any pixel lies below the
+// returned float. Needs boundable(one).
+float viewRootFloor(sphere const& one);
+
 // R11 to R13: how far a box around a sphere must be widened for one ray: a
 // root r that hitSphere accepts for a sphere of radius at most R whose centre
 // is at most V from the start puts start + r * dir within |radius| + padAt(V,

@@ -35,10 +35,15 @@ int blackUntil(indexedTracer& tracer, int x) {
         return x;
     }
     std::vector<span> const& spans = tracer.rows.spans;
-    while (tracer.next < spans.size() && spans[tracer.next].first <= x) {
-        tracer.open.push_back(spans[tracer.next++]);
-    }
     std::vector<span>& open = tracer.open;
+    // Open spans stay in the order of their root floors, so that a view ray
+    // can stop at the first that cannot come nearer than its best root (V9).
+    while (tracer.next < spans.size() && spans[tracer.next].first <= x) {
+        span const& opening = spans[tracer.next++];
+        auto const later = std::upper_bound(open.begin(), open.end(), opening.rootFloor,
+                                            [](float floor, span const& c) { return floor < c.rootFloor; });
+        open.insert(later, opening);
+    }
     open.erase(std::remove_if(open.begin(), open.end(), [x](span const& c) { return c.last < x; }), open.end());
     if (!open.empty() || !tracer.index.tree.unbounded.empty()) {
         return x;
@@ -55,6 +60,9 @@ void trace(indexedTracer& tracer, int x, int y, float& red, float& green, float&
     int nearest = -1;
     if (tracer.viewSpans) {
         for (span const& c : tracer.open) {
+            if (c.rootFloor > t) {
+                break;
+            }
             consider(world.spheres[c.sphere], c.sphere, view, t, nearest);
         }
         for (unsigned i : index.tree.unbounded) {

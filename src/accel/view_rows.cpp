@@ -17,15 +17,13 @@ void startRows(viewRows& rows, scene const& s, sphereTree const& tree) {
     rows.disks.reserve(tree.leafIds.size());
     for (unsigned i : tree.leafIds) {
         sphere const& one = s.spheres[i];
-        rows.disks.push_back(
-            {static_cast<double>(one.center.x), static_cast<double>(one.center.y), viewDiskRadiusSquared(one), i});
+        rows.disks.push_back({static_cast<double>(one.center.x), static_cast<double>(one.center.y),
+                              viewDiskRadiusSquared(one), i, viewRootFloor(one)});
     }
-    rows.byBottom.resize(rows.disks.size());
-    for (unsigned k = 0; k < rows.byBottom.size(); ++k) {
-        rows.byBottom[k] = k;
-    }
-    std::sort(rows.byBottom.begin(), rows.byBottom.end(),
-              [&](unsigned a, unsigned b) { return lowestRow(rows.disks[a]) < lowestRow(rows.disks[b]); });
+    // In the order the rows reach them, so that each row reads the disks it
+    // adds one after another.
+    std::stable_sort(rows.disks.begin(), rows.disks.end(),
+                     [](disk const& a, disk const& b) { return lowestRow(a) < lowestRow(b); });
     rows.next = 0;
     rows.active.clear();
     rows.active.reserve(rows.disks.size());
@@ -35,8 +33,8 @@ void startRows(viewRows& rows, scene const& s, sphereTree const& tree) {
 
 void collectRow(viewRows& rows, int y, int width) {
     double const row = y;
-    while (rows.next < rows.byBottom.size() && lowestRow(rows.disks[rows.byBottom[rows.next]]) <= row) {
-        rows.active.push_back(rows.byBottom[rows.next]);
+    while (rows.next < rows.disks.size() && lowestRow(rows.disks[rows.next]) <= row) {
+        rows.active.push_back(static_cast<unsigned>(rows.next));
         ++rows.next;
     }
     // Disks wholly below this row are done for good.
@@ -59,7 +57,7 @@ void collectRow(viewRows& rows, int y, int width) {
         if (first > last) {
             continue;
         }
-        rows.spans.push_back({static_cast<int>(first), static_cast<int>(last), d.sphere});
+        rows.spans.push_back({static_cast<int>(first), static_cast<int>(last), d.sphere, d.rootFloor});
     }
     std::sort(rows.spans.begin(), rows.spans.end(), [](span const& a, span const& b) { return a.first < b.first; });
 }

@@ -225,6 +225,54 @@ TEST(BoundsViewDisk, PixelsAtTheRoundingLimit) {
     EXPECT_GT(out.worst, 1.0 - 8.0 * unitRoundoff);
 }
 
+// Every root hitSphere accepts on a view ray, at the middle of the disk and
+// along its edge, against the sphere's floor; the share of the floor's
+// allowance beyond |radius| that the root used.
+void checkRootFloor(sphere const& s, double x, double y, record& out) {
+    ray const view{{static_cast<float>(x), static_cast<float>(y), cameraZ}, {0.0f, 0.0f, 1.0f}};
+    float root = inf;
+    if (!hitSphere(view, s, root)) {
+        return;
+    }
+    float const floor = viewRootFloor(s);
+    double const dz = static_cast<double>(s.center.z) - static_cast<double>(cameraZ);
+    double const radius = std::fabs(static_cast<double>(s.radius));
+    double const ratio = (dz - static_cast<double>(root) - radius) / (dz - static_cast<double>(floor) - radius);
+    out.add(ratio, root >= floor, describe(s, view, root) + " floor " + std::to_string(floor));
+}
+
+TEST(BoundsViewRootFloor, NoAcceptedRootLiesBelowTheFloor) {
+    dice d{std::mt19937_64(20261225)};
+    record out;
+    int const spheres = 1500 * testScale();
+    for (int i = 0; i < spheres; ++i) {
+        sphere s{{randomViewAcross(d), randomViewAcross(d), randomViewDepth(d)}, 0.0f, 0};
+        double const dz = static_cast<double>(s.center.z) - static_cast<double>(cameraZ);
+        s.radius = randomRadius(d, 3.0 * std::sqrt(unitRoundoff) * std::fabs(dz));
+        ASSERT_TRUE(boundable(s));
+        double const reach = std::sqrt(viewDiskRadiusSquared(s));
+        auto const cx = std::round(static_cast<double>(s.center.x));
+        auto const cy = std::round(static_cast<double>(s.center.y));
+        // The middle holds the nearest roots; the edge the roundings that widen the disk.
+        for (double dy = -2.0; dy <= 2.0; ++dy) {
+            for (double dx = -2.0; dx <= 2.0; ++dx) {
+                checkRootFloor(s, cx + dx, cy + dy, out);
+            }
+        }
+        for (int k = 0; k < 16; ++k) {
+            double const angle = d.uniform(0.0, 6.283185307179586);
+            double const edge = reach * (1.0 - d.logUniform(1e-9, 0.1));
+            checkRootFloor(s, std::round(static_cast<double>(s.center.x) + edge * std::cos(angle)),
+                           std::round(static_cast<double>(s.center.y) + edge * std::sin(angle)), out);
+        }
+    }
+    std::printf(
+        "viewRootFloor: worst (dz - root - |radius|) / (dz - floor - |radius|) %.9f over %lld accepted pixels\n",
+        out.worst, out.cases);
+    EXPECT_EQ(out.failures, 0) << out.first;
+    EXPECT_GT(out.cases, spheres);
+}
+
 // ---------------------------------------------------------------------------
 // Other rays.
 
