@@ -8,7 +8,20 @@ bool shadowed(sphereIndex& index, ray const& shadow, float distance, unsigned fr
     sphereList const list = listOf(index, shadow, from, lightIndex);
     std::vector<sphere> const& spheres = index.world.spheres;
     if (list.members == nullptr) {
-        return anyHit(index.tree, index.world, shadow, distance);
+        if (list.lastBlocker == nullptr) {
+            return anyHit(index.tree, index.world, shadow, distance);
+        }
+        // Neighbouring rays of one sphere and light are often blocked by the
+        // same sphere.
+        unsigned& last = *list.lastBlocker;
+        if (last != noBlocker && blocks(spheres[last], shadow, distance)) {
+            return true;
+        }
+        int const found = blockerOf(index.tree, index.world, shadow, distance);
+        if (found >= 0) {
+            last = static_cast<unsigned>(found);
+        }
+        return found >= 0;
     }
     auto const test = [&](sphere const& b, unsigned) { return blocks(b, shadow, distance); };
     std::vector<unsigned> const& unbounded = index.tree.unbounded;

@@ -26,14 +26,18 @@ struct sphereList {
     // The inner prefix of the sphere's nearby list, 0 when it has none; only
     // a nearby list's rays use it.
     std::size_t inner = 0;
+    // For a list that covers the ray but is not made yet: where it keeps its
+    // last blocker (listEntry::first).
+    unsigned* lastBlocker = nullptr;
 };
 
 // List `which` (a light's index for its shadow list, the number of lights
 // for the nearby list) of sphere `from`, for a ray that starts at a hit
 // point on that sphere, made if need be. It covers the ray when the ray
 // starts within listReach of the centre and its direction within the
-// list's stretch of unit length (L1, L2). Inline: every shadow and
-// reflected ray asks.
+// list's stretch of unit length (L1, L2); until listDue says so, the list
+// is not made and the ray gets only its last blocker. Inline: every shadow
+// and reflected ray asks.
 inline sphereList listOf(sphereIndex& index, ray const& r, unsigned from, unsigned which) {
     sphereLists& lists = index.lists;
     if (lists.perSphere == 0) {
@@ -56,6 +60,9 @@ inline sphereList listOf(sphereIndex& index, ray const& r, unsigned from, unsign
     }
     std::size_t const entry = row * lists.perSphere + which;
     if (lists.entries[entry].count == notMade) {
+        if (!listDue(lists, entry, which)) {
+            return {nullptr, 0, 0, &lists.entries[entry].first};
+        }
         makeList(lists, index.tree, index.world, from, entry, which);
     }
     listEntry const made = lists.entries[entry];

@@ -27,6 +27,14 @@ constexpr std::size_t pairLimit = std::size_t{1} << 23;
 constexpr std::size_t listLimit = 64;
 constexpr std::size_t memberLimit = std::size_t{1} << 23;
 
+// listDue's crowd: measured on crowded scenes of 12 500 to 1 000 000 spheres,
+// where lists average 5 to 26 spheres, and on 2000 spheres in 640 x 480,
+// where they average 3 and nearly every list serves dozens of rays.
+constexpr std::size_t crowdedLength = 12;
+constexpr std::size_t crowdSample = 64;  // lists collected before the average counts
+constexpr unsigned shadowAsks = 6;
+constexpr unsigned nearbyAsks = 8;
+
 struct segment {
     double from[3];
     double along[3];
@@ -173,7 +181,10 @@ void makeList(sphereLists& lists, sphereTree const& tree, scene const& world, un
     }
     try {
         std::vector<unsigned> found;
-        if (!collect(tree, seg, pad, from, found) || lists.members.size() + found.size() > memberLimit) {
+        bool const kept = collect(tree, seg, pad, from, found);
+        ++lists.collected;
+        lists.collectedMembers += found.size();
+        if (!kept || lists.members.size() + found.size() > memberLimit) {
             return;
         }
         if (which == world.lights.size()) {
@@ -185,6 +196,15 @@ void makeList(sphereLists& lists, sphereTree const& tree, scene const& world, un
     } catch (std::bad_alloc const&) {
         lists.entries[entry].count = notKept;
     }
+}
+
+bool listDue(sphereLists& lists, std::size_t entry, unsigned which) {
+    bool const crowded = lists.collected >= crowdSample && lists.collectedMembers > crowdedLength * lists.collected;
+    if (!crowded) {
+        return true;
+    }
+    unsigned const due = which + 1 < lists.perSphere ? shadowAsks : nearbyAsks;
+    return ++lists.asks[entry] >= due;
 }
 
 sphereLists makeLists(scene const& world, sphereTree const& tree) {
@@ -203,7 +223,8 @@ sphereLists makeLists(scene const& world, sphereTree const& tree) {
             lists.reachSquared[row] = reach * reach;
         }
         lists.inner.assign(spheres, 0);
-        lists.entries.assign(spheres * perSphere, {0, notMade});
+        lists.entries.assign(spheres * perSphere, {noBlocker, notMade});
+        lists.asks.assign(spheres * perSphere, 0);
         lists.perSphere = perSphere;
     } catch (std::bad_alloc const&) {
         return {};

@@ -12,11 +12,14 @@
 // - "nearby": every sphere that a ray starting near A's surface can meet
 //   within a short span of its start, A's own first, then those that can
 //   have a root at or below A's own for such a ray (its inner prefix).
-// A list is made the first time a ray asks for it, so a scene pays only for
-// the lists its rays use. docs/bounds.md, steps L1 to L8, shows why a list
-// holds every sphere those rays can meet.
+// A list is made when rays ask for it, so a scene pays only for the lists
+// its rays use: at the first ask, or in a crowd at a later one (listDue).
+// docs/bounds.md, steps L1 to L8, shows why a list holds every sphere those
+// rays can meet.
 struct listEntry {
-    unsigned first;  // where the list starts in members
+    // Where the list starts in members; until a shadow list is made, the
+    // last sphere the tree found blocking one of its rays, or noBlocker.
+    unsigned first;
     unsigned count;  // its length, or notMade / notKept
 };
 
@@ -26,16 +29,29 @@ struct sphereLists {
     std::vector<unsigned> rowOf;       // per scene sphere: its row, or noRow
     std::vector<double> reachSquared;  // per row: how far from the centre a ray may start
     std::vector<unsigned> inner;       // per row: the nearby list's prefix that can beat A's own root
+    std::vector<unsigned char> asks;   // per (row, list): the rays that asked while it waited
     std::size_t perSphere = 0;         // lists a row: one per light, then nearby; 0 when none are kept
+    std::size_t collected = 0;         // lists collected so far
+    std::size_t collectedMembers = 0;  // and the spheres they found, up to listLimit + 1 each
 };
 
 constexpr unsigned noRow = ~0u;
+constexpr unsigned noBlocker = ~0u;
 constexpr unsigned notMade = ~0u;
 constexpr unsigned notKept = ~0u - 1;
 
 // Room for the lists of the tree's spheres and the scene's lights, none made
 // yet; no room at all when they would take too much memory.
 sphereLists makeLists(scene const& world, sphereTree const& tree);
+
+// Whether list `which` (row * perSphere + which is entry), not made yet,
+// is to be made for the ray asking now. Where lists are short a list costs
+// about a walk of the tree to make and is made at once. In a crowd, where
+// the lists collected so far average more than crowdedLength spheres, it
+// costs several walks, and most lists would serve only the few rays of a
+// sphere seen in a reflection: there a list is made on the shadowAsks-th or
+// nearbyAsks-th ask, and the rays before take the tree.
+bool listDue(sphereLists& lists, std::size_t entry, unsigned which);
 
 // Finds the spheres of list `which` of sphere `from` (row * perSphere +
 // which is entry) and appends them, or marks the list notKept: too long,

@@ -49,15 +49,24 @@ int nearestHit(sphereTree const& tree, scene const& s, ray const& r, float& t, i
     return nearest;
 }
 
-bool anyHit(sphereTree const& tree, scene const& s, ray const& r, float distance) {
-    auto const test = [&](sphere const& b, unsigned) { return blocks(b, r, distance); };
+int blockerOf(sphereTree const& tree, scene const& s, ray const& r, float distance) {
+    int found = -1;
+    auto const test = [&](sphere const& b, unsigned id) {
+        if (!blocks(b, r, distance)) {
+            return false;
+        }
+        found = static_cast<int>(id);
+        return true;
+    };
     boxQuery q;
     rayPad pad;
     if (!rayQuery(tree, r, selfHitMargin, distance, pad, q)) {
-        return testEvery(s.spheres, test);
+        testEvery(s.spheres, test);
+        return found;
     }
-    return testEach(s.spheres, tree.unbounded.data(), tree.unbounded.size(), test) ||
-           walkLeaves<false>(tree, q, distance, [&](std::uint32_t first, std::uint32_t count) {
-               return testLeaf(tree, first, count, test);
-           });
+    if (!testEach(s.spheres, tree.unbounded.data(), tree.unbounded.size(), test)) {
+        walkLeaves<false>(tree, q, distance,
+                          [&](std::uint32_t first, std::uint32_t count) { return testLeaf(tree, first, count, test); });
+    }
+    return found;
 }

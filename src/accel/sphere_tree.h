@@ -51,6 +51,12 @@ sphereTree buildTree(scene const& s);
 // leaves before it are skipped.
 int nearestHit(sphereTree const& tree, scene const& s, ray const& r, float& t, int nearest, float low = selfHitMargin);
 
-// Whether some sphere of the scene has a root strictly between selfHitMargin
-// and distance on r; rays the bounds do not cover are scanned.
-bool anyHit(sphereTree const& tree, scene const& s, ray const& r, float distance);
+// A sphere of the scene with a root strictly between selfHitMargin and
+// distance on r, or -1 when none has; rays the bounds do not cover are
+// scanned.
+int blockerOf(sphereTree const& tree, scene const& s, ray const& r, float distance);
+
+// Whether some sphere blocks r before distance.
+inline bool anyHit(sphereTree const& tree, scene const& s, ray const& r, float distance) {
+    return blockerOf(tree, s, r, distance) >= 0;
+}

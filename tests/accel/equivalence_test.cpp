@@ -12,9 +12,12 @@
 #include <random>
 #include <vector>
 
+#include "accel/candidates.h"
 #include "accel/indexed_draw.h"
 #include "equivalence.h"
+#include "render/camera.h"
 #include "render/draw.h"
+#include "render/tracer.h"
 
 namespace {
 
@@ -168,6 +171,24 @@ scene cluster() {
     return s;
 }
 
+// A crowd: centres over twice the image each way and deep in z, radii 1 to
+// 3.5, so that each pixel is covered about five deep and a list averages
+// dozens of spheres; most materials reflect. Lists there wait for several
+// asks, shadow rays meet their last blocker, and view rays stop early.
+scene crowd(unsigned seed, int count) {
+    std::mt19937 rng(seed);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    scene s = frame(40, 30);
+    auto const w = static_cast<float>(s.width);
+    auto const h = static_cast<float>(s.height);
+    for (int i = 0; i < count; ++i) {
+        s.spheres.push_back({{uniform(-0.5f * w, 1.5f * w), uniform(-0.5f * h, 1.5f * h), uniform(-30.0f, 150.0f)},
+                             uniform(1.0f, 3.5f),
+                             static_cast<int>(rng() % s.materials.size())});
+    }
+    return s;
+}
+
 // A mirror and a large sphere beyond its nearby lists: the mirror's
 // reflections meet the other sphere only through the tree.
 scene apart() {
@@ -222,7 +243,8 @@ INSTANTIATE_TEST_SUITE_P(Adversarial, Equivalence,
                                          namedScene{"mirrors", [] { return mirrors(7); }},
                                          namedScene{"grazing", grazing}, namedScene{"cluster", cluster},
                                          namedScene{"collinear", collinear}, namedScene{"apart", apart},
-                                         namedScene{"unbounded", unboundedOnly}),
+                                         namedScene{"unbounded", unboundedOnly},
+                                         namedScene{"crowd", [] { return crowd(17, 2500); }}),
                          [](testing::TestParamInfo<namedScene> const& info) { return std::string(info.param.name); });
 
 TEST(Equivalence, SeededRandomScenes) {
@@ -236,6 +258,11 @@ TEST(Equivalence, SeededRandomScenes) {
             scene const m = mirrors(static_cast<unsigned>(seed));
             sphereIndex mirrored = indexOf(m);
             compareImage(mirrored, t);
+        }
+        if (seed % 6 == 1) {
+            scene const c = crowd(static_cast<unsigned>(seed), 1500 + 300 * (seed % 5));
+            sphereIndex crowded = indexOf(c);
+            compareImage(crowded, t);
         }
     }
     expectNoMismatch(t, "random scenes");
@@ -287,6 +314,110 @@ TEST(Equivalence, RaysFromBoxFacesAndSkewedDirections) {
 std::vector<char> fileBytes(std::string const& name) {
     std::ifstream in(name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A point on the sphere's surface in a random direction, and a random unit
+// direction, as the tracer forms them in float.
+point onSurface(sphere const& b, std::mt19937& rng, vecteur& outward) {
+    std::normal_distribution<float> normal(0.0f, 1.0f);
+    vecteur n{normal(rng), normal(rng), normal(rng)};
+    n = (1.0f / std::sqrt(n * n)) * n;
+    outward = n;
+    return b.center + b.radius * n;
+}
+
+// What became of one list over the asks of the rays from its sphere: the ask
+// it was made on (0 when it still waits).
+struct listHistory {
+    int madeOn = 0;
+    bool waitedBlocked = false;    // a ray blocked while it waited
+    bool waitedUnblocked = false;  // one not blocked while it waited
+};
+
+// Shadow rays from random points of sphere `from` facing light `lightIndex`
+// and reflected rays from random points of it, each answered by the index
+// and by the scans; the blocker a waiting shadow list keeps must block the
+// ray it was found on.
+listHistory askList(sphereIndex& index, unsigned from, unsigned which, int rays, std::mt19937& rng, tally& out) {
+    scene const& s = index.world;
+    sphere const& own = s.spheres[from];
+    std::size_t const entry = index.lists.rowOf[from] * index.lists.perSphere + which;
+    listHistory history;
+    for (int k = 1; k <= rays; ++k) {
+        vecteur n{};
+        point const start = onSurface(own, rng, n);
+        bool const waiting = index.lists.entries[entry].count == notMade;
+        if (which < s.lights.size()) {
+            vecteur const toLight = s.lights[which].pos - start;
+            float const d = std::sqrt(toLight * toLight);
+            ray const shadow{start, (1.0f / d) * toLight};
+            bool const expected = scanShadow(s, shadow, d);
+            ++out.rays;
+            if (shadowed(index, shadow, d, from, which) != expected) {
+                ++out.mismatches;
+            }
+            listEntry const after = index.lists.entries[entry];
+            if (after.count == notMade && expected && after.first != noBlocker &&
+                !blocks(s.spheres[after.first], shadow, d)) {
+                ++out.mismatches;
+            }
+            history.waitedBlocked = history.waitedBlocked || (waiting && expected);
+            history.waitedUnblocked = history.waitedUnblocked || (waiting && !expected);
+        } else {
+            float const along = n.z + n.z;
+            ray const reflected{start, vecteur{0.0f, 0.0f, 1.0f} - along * n};
+            float t = farLimit;
+            int const expected = scanNearest(s, reflected, t);
+            float got = farLimit;
+            ++out.rays;
+            if (nearestFrom(index, reflected, got, from) != expected || got != t) {
+                ++out.mismatches;
+            }
+        }
+        if (history.madeOn == 0 && index.lists.entries[entry].count != notMade) {
+            history.madeOn = k;
+        }
+    }
+    return history;
+}
+
+// In a crowd a list waits for several rays and then is made; the answers
+// are the scans' all along, and so are those of the tree and the kept
+// blocker while the list waits.
+TEST(Equivalence, ListsThatWaitAnswerAsTheScansBeforeAndAfterTheyAreMade) {
+    scene const s = crowd(23, 2500);
+    sphereIndex index = indexOf(s);
+    std::mt19937 rng(5);
+    tally t;
+    auto const perSphere = static_cast<unsigned>(index.lists.perSphere);
+    ASSERT_GT(perSphere, 0u);
+    std::vector<unsigned> const& order = index.tree.leafIds;
+    // The first lists are made at once and tell the crowd from their length.
+    std::size_t sphere = 0;
+    for (; sphere < 16; ++sphere) {
+        for (unsigned which = 0; which < perSphere; ++which) {
+            EXPECT_EQ(askList(index, order[sphere], which, 1, rng, t).madeOn, 1);
+        }
+    }
+    ASSERT_GE(index.lists.collected, 64u);
+    ASSERT_GT(index.lists.collectedMembers, 12u * index.lists.collected) << "not a crowd";
+    int made = 0;
+    int blockedWaiting = 0;
+    int unblockedWaiting = 0;
+    for (; sphere < 240; ++sphere) {
+        for (unsigned which = 0; which < perSphere; ++which) {
+            listHistory const h = askList(index, order[sphere], which, 12, rng, t);
+            EXPECT_NE(h.madeOn, 1) << "sphere " << order[sphere] << " list " << which;
+            made += h.madeOn > 0 ? 1 : 0;
+            blockedWaiting += h.waitedBlocked ? 1 : 0;
+            unblockedWaiting += h.waitedUnblocked ? 1 : 0;
+        }
+    }
+    expectNoMismatch(t, "lists in a crowd");
+    // Both states were asked, and a waiting shadow list answered both ways.
+    EXPECT_GT(made, 0);
+    EXPECT_GT(blockedWaiting, 0);
+    EXPECT_GT(unblockedWaiting, 0);
 }
 
 TEST(Equivalence, IndexedAndLiteralImagesHaveTheSameBytes) {
