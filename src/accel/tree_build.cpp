@@ -168,30 +168,41 @@ unsigned exactCut(builder& b, unsigned* ids, unsigned count) {
 // spheres partitioned by it; 0 when the centres give no plane that splits them.
 unsigned binnedCut(builder& b, unsigned* ids, unsigned count) {
     extent const centres = centresOf(b, ids, count);
+    double scales[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        double const width = centres.hi[axis] - centres.lo[axis];
+        scales[axis] = width > 0.0 ? binCount / width * binInside : 0.0;
+    }
+    // One pass over the spheres fills the bins of all three axes: each sphere
+    // is read from memory once.
+    extent bins[3][binCount];
+    unsigned counts[3][binCount] = {};
+    for (auto& axisBins : bins) {
+        std::fill(axisBins, axisBins + binCount, emptyExtent);
+    }
+    for (unsigned k = 0; k < count; ++k) {
+        sphere const& one = b.spheres[ids[k]];
+        for (int axis = 0; axis < 3; ++axis) {
+            if (scales[axis] > 0.0) {
+                int const bin = std::min(
+                    binCount - 1, static_cast<int>((axisOf(one.center, axis) - centres.lo[axis]) * scales[axis]));
+                grow(bins[axis][bin], one);
+                ++counts[axis][bin];
+            }
+        }
+    }
     cut best;
     int bestAxis = -1;
     double bestScale = 0.0;
     for (int axis = 0; axis < 3; ++axis) {
-        double const width = centres.hi[axis] - centres.lo[axis];
-        if (!(width > 0.0)) {
+        if (!(scales[axis] > 0.0)) {
             continue;
         }
-        double const scale = binCount / width * binInside;
-        extent bins[binCount];
-        unsigned counts[binCount] = {};
-        std::fill(bins, bins + binCount, emptyExtent);
-        for (unsigned k = 0; k < count; ++k) {
-            sphere const& one = b.spheres[ids[k]];
-            int const bin =
-                std::min(binCount - 1, static_cast<int>((axisOf(one.center, axis) - centres.lo[axis]) * scale));
-            grow(bins[bin], one);
-            ++counts[bin];
-        }
-        cut const c = cheapestCut(bins, counts, binCount);
+        cut const c = cheapestCut(bins[axis], counts[axis], binCount);
         if (c.cost < best.cost) {
             best = c;
             bestAxis = axis;
-            bestScale = scale;
+            bestScale = scales[axis];
         }
     }
     if (bestAxis < 0) {
