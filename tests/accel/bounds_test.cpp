@@ -178,14 +178,20 @@ float randomRadius(dice& d, double scale) {
     }
 }
 
+// A sphere in view, its radius up to a few times the rounding of its depth.
+sphere randomViewSphere(dice& d) {
+    sphere s{{randomViewAcross(d), randomViewAcross(d), randomViewDepth(d)}, 0.0f, 0};
+    double const dz = static_cast<double>(s.center.z) - static_cast<double>(cameraZ);
+    s.radius = randomRadius(d, 3.0 * std::sqrt(unitRoundoff) * std::fabs(dz));
+    return s;
+}
+
 TEST(BoundsViewDisk, EveryPixelWithADiscriminantAtOrAboveZeroIsInTheDisk) {
     dice d{std::mt19937_64(20240901)};
     record out;
     int const spheres = 1500 * testScale();
     for (int i = 0; i < spheres; ++i) {
-        sphere s{{randomViewAcross(d), randomViewAcross(d), randomViewDepth(d)}, 0.0f, 0};
-        double const dz = static_cast<double>(s.center.z) - static_cast<double>(cameraZ);
-        s.radius = randomRadius(d, 3.0 * std::sqrt(unitRoundoff) * std::fabs(dz));
+        sphere const s = randomViewSphere(d);
         ASSERT_TRUE(boundable(s));
         searchDiskEdge(s, d, out);
     }
@@ -246,9 +252,7 @@ TEST(BoundsViewRootFloor, NoAcceptedRootLiesBelowTheFloor) {
     record out;
     int const spheres = 1500 * testScale();
     for (int i = 0; i < spheres; ++i) {
-        sphere s{{randomViewAcross(d), randomViewAcross(d), randomViewDepth(d)}, 0.0f, 0};
-        double const dz = static_cast<double>(s.center.z) - static_cast<double>(cameraZ);
-        s.radius = randomRadius(d, 3.0 * std::sqrt(unitRoundoff) * std::fabs(dz));
+        sphere const s = randomViewSphere(d);
         ASSERT_TRUE(boundable(s));
         double const reach = std::sqrt(viewDiskRadiusSquared(s));
         auto const cx = std::round(static_cast<double>(s.center.x));
