@@ -77,7 +77,7 @@ BENCHMARK_CAPTURE(literalPixels, dense2000, "dense2000");
 void indexedPixels(benchmark::State& state, char const* family) {
     scene const s = familyScene(family);
     sphereIndex index{s, buildTree(s), {}};
-    index.lists = makeLists(s, index.tree);
+    index.lists = makeCache(index);
     std::vector<pixel> const pixels = samplePixels(s);
     for (auto _ : state) {
         for (pixel const& p : pixels) {

@@ -47,7 +47,7 @@ bool drawIndexedReporting(char* fileName, scene const& s, std::string& problem, 
         startWithoutSpans(tracer);
     }
     // Without room for the lists every ray takes the tree.
-    index.lists = makeLists(s, index.tree);
-    built.lists = index.lists.perSphere != 0;
+    index.lists = makeCache(index);
+    built.lists = kept(index.lists);
     return drawWith(fileName, s, problem, tracer);
 }

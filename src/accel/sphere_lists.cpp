@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
 #include "accel/bounds.h"
 #include "accel/candidates.h"
@@ -20,20 +19,6 @@ double listReach(sphere const& own) {
 double nearbySpan(sphere const& own) { return 2.0 * listReach(own) + 1.0; }
 
 namespace {
-
-constexpr std::size_t pairLimit = std::size_t{1} << 23;
-// A longer list is slower than the tree, and lists together stay within
-// 32 MiB; lists beyond either take the tree.
-constexpr std::size_t listLimit = 64;
-constexpr std::size_t memberLimit = std::size_t{1} << 23;
-
-// listDue's crowd: measured on crowded scenes of 12 500 to 1 000 000 spheres,
-// where lists average 5 to 26 spheres, and on 2000 spheres in 640 x 480,
-// where they average 3 and nearly every list serves dozens of rays.
-constexpr std::size_t crowdedLength = 12;
-constexpr std::size_t crowdSample = 64;  // lists collected before the average counts
-constexpr unsigned shadowAsks = 6;
-constexpr unsigned nearbyAsks = 8;
 
 struct segment {
     double from[3];
@@ -65,8 +50,9 @@ bool near(sphere const& b, segment const& seg, rayPad const& pad) {
 }
 
 // The tree's spheres near the segment, A's own first; false when there are
-// more than any list keeps.
-bool collect(sphereTree const& tree, segment const& seg, rayPad const& pad, unsigned own, std::vector<unsigned>& out) {
+// more than limit.
+bool collect(sphereTree const& tree, segment const& seg, rayPad const& pad, unsigned own, std::size_t limit,
+             std::vector<unsigned>& out) {
     float const start[3] = {static_cast<float>(seg.from[0]), static_cast<float>(seg.from[1]),
                             static_cast<float>(seg.from[2])};
     float dir[3];
@@ -86,7 +72,7 @@ bool collect(sphereTree const& tree, segment const& seg, rayPad const& pad, unsi
         if (near(b, seg, pad)) {
             out.push_back(id);
         }
-        return out.size() > listLimit;
+        return out.size() > limit;
     };
     bool const tooMany = walkLeaves<false>(
         tree, q, 1.0f, [&](std::uint32_t first, std::uint32_t count) { return testLeaf(tree, first, count, keep); });
@@ -139,24 +125,31 @@ std::size_t innerPrefix(std::vector<unsigned>& found, scene const& world, unsign
     return static_cast<std::size_t>(rest - found.begin());
 }
 
-// The segment of list `which` of sphere `from` and the pad of its rays;
-// false for a light without bounds (U1).
-bool segmentOf(scene const& world, unsigned from, unsigned which, segment& seg, rayPad& pad) {
-    sphere const& a = world.spheres[from];
-    seg = {};
+// The segment of a list of sphere `own`: from its centre, of length zero.
+segment segmentAt(sphere const& own) {
+    segment seg{};
     for (int k = 0; k < 3; ++k) {
-        seg.from[k] = axisOf(a.center, k);
+        seg.from[k] = axisOf(own.center, k);
     }
-    if (which == world.lights.size()) {
-        // L4.
-        seg.reach = listReach(a) + nearbySpan(a) * (1.0 + dirPerDistance) + dirConstant;
-        pad = padCovering(nearbyStretch);
-        return true;
-    }
-    light const& l = world.lights[which];
+    return seg;
+}
+
+// The nearby list's segment and the pad of its rays.
+segment nearbySegment(sphere const& a, rayPad& pad) {
+    segment seg = segmentAt(a);
+    // L4.
+    seg.reach = listReach(a) + nearbySpan(a) * (1.0 + dirPerDistance) + dirConstant;
+    pad = padCovering(nearbyStretch);
+    return seg;
+}
+
+// The segment of a shadow list towards l and the pad of its rays; false for
+// a light without bounds (U1).
+bool shadowSegment(sphere const& a, light const& l, segment& seg, rayPad& pad) {
     if (!usableLight(l)) {
         return false;
     }
+    seg = segmentAt(a);
     double squared = 0.0;
     for (int k = 0; k < 3; ++k) {
         seg.along[k] = axisOf(l.pos, k) - seg.from[k];
@@ -171,63 +164,23 @@ bool segmentOf(scene const& world, unsigned from, unsigned which, segment& seg, 
 
 }  // namespace
 
-void makeList(sphereLists& lists, sphereTree const& tree, scene const& world, unsigned from, std::size_t entry,
-              unsigned which) {
-    lists.entries[entry].count = notKept;
+collection collectShadow(sphereTree const& tree, scene const& world, unsigned from, unsigned light, std::size_t limit,
+                         std::vector<unsigned>& found) {
     segment seg;
     rayPad pad;
-    if (!segmentOf(world, from, which, seg, pad)) {
-        return;
+    if (!shadowSegment(world.spheres[from], world.lights[light], seg, pad)) {
+        return collection::noBounds;
     }
-    try {
-        std::vector<unsigned> found;
-        bool const kept = collect(tree, seg, pad, from, found);
-        ++lists.collected;
-        lists.collectedMembers += found.size();
-        if (!kept || lists.members.size() + found.size() > memberLimit) {
-            return;
-        }
-        if (which == world.lights.size()) {
-            lists.inner[lists.rowOf[from]] = static_cast<unsigned>(innerPrefix(found, world, from, seg.reach, pad));
-        }
-        lists.members.insert(lists.members.end(), found.begin(), found.end());
-        lists.entries[entry] = {static_cast<unsigned>(lists.members.size() - found.size()),
-                                static_cast<unsigned>(found.size())};
-    } catch (std::bad_alloc const&) {
-        lists.entries[entry].count = notKept;
-    }
+    return collect(tree, seg, pad, from, limit, found) ? collection::kept : collection::tooLong;
 }
 
-bool listDue(sphereLists& lists, std::size_t entry, unsigned which) {
-    bool const crowded = lists.collected >= crowdSample && lists.collectedMembers > crowdedLength * lists.collected;
-    if (!crowded) {
-        return true;
+collection collectNearby(sphereTree const& tree, scene const& world, unsigned from, std::size_t limit,
+                         std::vector<unsigned>& found, std::size_t& inner) {
+    rayPad pad;
+    segment const seg = nearbySegment(world.spheres[from], pad);
+    if (!collect(tree, seg, pad, from, limit, found)) {
+        return collection::tooLong;
     }
-    unsigned const due = which + 1 < lists.perSphere ? shadowAsks : nearbyAsks;
-    return ++lists.asks[entry] >= due;
-}
-
-sphereLists makeLists(scene const& world, sphereTree const& tree) {
-    sphereLists lists;
-    std::size_t const spheres = tree.leafIds.size();
-    std::size_t const perSphere = world.lights.size() + 1;
-    if (spheres == 0 || spheres > pairLimit / perSphere) {
-        return lists;
-    }
-    try {
-        lists.rowOf.assign(world.spheres.size(), noRow);
-        lists.reachSquared.resize(spheres);
-        for (unsigned row = 0; row < spheres; ++row) {
-            lists.rowOf[tree.leafIds[row]] = row;
-            double const reach = listReach(world.spheres[tree.leafIds[row]]);
-            lists.reachSquared[row] = reach * reach;
-        }
-        lists.inner.assign(spheres, 0);
-        lists.entries.assign(spheres * perSphere, {noBlocker, notMade});
-        lists.asks.assign(spheres * perSphere, 0);
-        lists.perSphere = perSphere;
-    } catch (std::bad_alloc const&) {
-        return {};
-    }
-    return lists;
+    inner = innerPrefix(found, world, from, seg.reach, pad);
+    return collection::kept;
 }

@@ -73,7 +73,7 @@ bool listed(unsigned const* list, std::size_t count, sphereTree const& tree, uns
 // Every sphere that blocks the shadow ray is in its list, when it has one.
 void checkShadowList(sphereIndex& index, ray const& r, float d, unsigned from, unsigned lightIndex, tally& out) {
     scene const& s = index.world;
-    sphereList const list = listOf(index, r, from, lightIndex);
+    rayList const list = shadowList(index, r, from, lightIndex);
     if (list.members == nullptr) {
         return;
     }
@@ -91,7 +91,7 @@ void checkShadowList(sphereIndex& index, ray const& r, float d, unsigned from, u
 // when the list has one.
 void checkNearbyList(sphereIndex& index, ray const& r, unsigned from, tally& out) {
     scene const& s = index.world;
-    sphereList const list = listOf(index, r, from, static_cast<unsigned>(s.lights.size()));
+    rayList const list = nearbyList(index, r, from);
     float own = farLimit;
     if (list.members == nullptr || !hitSphere(r, s.spheres[from], own)) {
         return;
@@ -143,7 +143,7 @@ void compareRay(sphereIndex const& index, ray const& r, float limit, tally& out)
 
 sphereIndex indexOf(scene const& s) {
     sphereIndex index{s, buildTree(s), {}};
-    index.lists = makeLists(s, index.tree);
+    index.lists = makeCache(index);
     return index;
 }
 

@@ -341,12 +341,13 @@ struct listHistory {
 listHistory askList(sphereIndex& index, unsigned from, unsigned which, int rays, std::mt19937& rng, tally& out) {
     scene const& s = index.world;
     sphere const& own = s.spheres[from];
-    std::size_t const entry = index.lists.rowOf[from] * index.lists.perSphere + which;
+    listEntry const* entry =
+        which < s.lights.size() ? shadowEntry(index.lists, from, which) : nearbyEntry(index.lists, from);
     listHistory history;
     for (int k = 1; k <= rays; ++k) {
         vecteur n{};
         point const start = onSurface(own, rng, n);
-        bool const waiting = index.lists.entries[entry].count == notMade;
+        bool const waiting = entry->state == listState::waiting;
         if (which < s.lights.size()) {
             vecteur const toLight = s.lights[which].pos - start;
             float const d = std::sqrt(toLight * toLight);
@@ -356,9 +357,8 @@ listHistory askList(sphereIndex& index, unsigned from, unsigned which, int rays,
             if (shadowed(index, shadow, d, from, which) != expected) {
                 ++out.mismatches;
             }
-            listEntry const after = index.lists.entries[entry];
-            if (after.count == notMade && expected && after.first != noBlocker &&
-                !blocks(s.spheres[after.first], shadow, d)) {
+            if (entry->state == listState::waiting && expected && entry->lastBlocker != noBlocker &&
+                !blocks(s.spheres[entry->lastBlocker], shadow, d)) {
                 ++out.mismatches;
             }
             history.waitedBlocked = history.waitedBlocked || (waiting && expected);
@@ -374,7 +374,7 @@ listHistory askList(sphereIndex& index, unsigned from, unsigned which, int rays,
                 ++out.mismatches;
             }
         }
-        if (history.madeOn == 0 && index.lists.entries[entry].count != notMade) {
+        if (history.madeOn == 0 && entry->state != listState::waiting) {
             history.madeOn = k;
         }
     }
@@ -389,8 +389,8 @@ TEST(Equivalence, ListsThatWaitAnswerAsTheScansBeforeAndAfterTheyAreMade) {
     sphereIndex index = indexOf(s);
     std::mt19937 rng(5);
     tally t;
-    auto const perSphere = static_cast<unsigned>(index.lists.perSphere);
-    ASSERT_GT(perSphere, 0u);
+    ASSERT_TRUE(kept(index.lists));
+    auto const perSphere = static_cast<unsigned>(s.lights.size() + 1);
     std::vector<unsigned> const& order = index.tree.leafIds;
     // The first lists are made at once and tell the crowd from their length.
     std::size_t sphere = 0;
