@@ -32,22 +32,26 @@ bool drawIndexedReporting(char* fileName, scene const& s, std::string& problem, 
         return draw(fileName, s, problem);
     }
     sphereIndex index{s, {}, {}};
-    viewRows rows;
-    indexedTracer tracer{index, rows, {}};
     try {
         index.tree = buildTree(s);
     } catch (std::bad_alloc const&) {
         return draw(fileName, s, problem);
     }
     built.tree = true;
+    viewSweep sweep;
     try {
-        startTracer(tracer);
+        startSweep(sweep, s, index.tree);
         built.spans = true;
     } catch (std::bad_alloc const&) {
-        startWithoutSpans(tracer);
+        sweep = {};
     }
     // Without room for the lists every ray takes the tree.
     index.lists = makeCache(index);
     built.lists = kept(index.lists);
+    if (!built.spans) {
+        treeTracer tracer{index};
+        return drawWith(fileName, s, problem, tracer);
+    }
+    sweepTracer tracer{index, sweep};
     return drawWith(fileName, s, problem, tracer);
 }

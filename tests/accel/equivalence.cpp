@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "accel/indexed_tracer.h"
-#include "accel/view_rows.h"
+#include "accel/view_sweep.h"
 #include "geometry/intersect.h"
 #include "render/camera.h"
 #include "render/passes.h"
@@ -111,7 +111,7 @@ void checkNearbyList(sphereIndex& index, ray const& r, unsigned from, tally& out
 
 // Every sphere hitSphere accepts on the view ray of (x, y) has a span of the
 // row that holds x, or is always scanned.
-void checkSpans(scene const& s, sphereTree const& tree, viewRows const& rows, int x, ray const& view, tally& out) {
+void checkSpans(scene const& s, sphereTree const& tree, viewSweep const& sweep, int x, ray const& view, tally& out) {
     for (unsigned i = 0; i < s.spheres.size(); ++i) {
         float limit = farLimit;
         if (!hitSphere(view, s.spheres[i], limit)) {
@@ -119,7 +119,7 @@ void checkSpans(scene const& s, sphereTree const& tree, viewRows const& rows, in
         }
         unsigned const kept = firstCopy(s, i);
         bool const covered =
-            std::any_of(rows.spans.begin(), rows.spans.end(),
+            std::any_of(sweep.spans.begin(), sweep.spans.end(),
                         [&](span const& c) { return c.sphere == kept && c.first <= x && x <= c.last; }) ||
             std::find(tree.unbounded.begin(), tree.unbounded.end(), kept) != tree.unbounded.end();
         if (!covered) {
@@ -150,13 +150,11 @@ sphereIndex indexOf(scene const& s) {
 void compareImage(sphereIndex& index, tally& out) {
     scene const& s = index.world;
     sphereTree const& tree = index.tree;
-    viewRows rows;
-    indexedTracer tracer{index, rows, {}};
-    startTracer(tracer);
-    // The same tracer without room for view spans: view rays take the tree.
-    viewRows noRows;
-    indexedTracer withoutSpans{index, noRows, {}};
-    startWithoutSpans(withoutSpans);
+    viewSweep sweep;
+    startSweep(sweep, s, tree);
+    sweepTracer tracer{index, sweep};
+    // The tracer without room for a sweep: view rays take the tree.
+    treeTracer withoutSpans{index};
     // The scan's answers, each checked against the index's.
     auto const nearestOf = [&](ray const& r, float& t, unsigned from) {
         float const start = t;
@@ -183,7 +181,7 @@ void compareImage(sphereIndex& index, tally& out) {
             ray const view = viewRay(x, y);
             float t = farLimit;
             int const nearest = scanNearest(s, view, t);
-            checkSpans(s, tree, rows, x, view, out);
+            checkSpans(s, tree, sweep, x, view, out);
             float want[3];
             tracePasses(s, view, nearest, t, nearestOf, blockedOf, want[0], want[1], want[2]);
 
