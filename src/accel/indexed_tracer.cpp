@@ -5,21 +5,6 @@
 #include "render/passes.h"
 #include "render/tracer.h"
 
-namespace {
-
-// The passes after the view ray's first hit, answered by the index.
-void tracePassesOf(sphereIndex& index, ray const& view, int nearest, float t, float& red, float& green, float& blue) {
-    tracePasses(
-        index.world, view, nearest, t,
-        [&index](ray const& r, float& limit, unsigned from) { return nearestFrom(index, r, limit, from); },
-        [&index](ray const& shadow, float d, unsigned from, unsigned lightIndex) {
-            return shadowed(index, shadow, d, from, lightIndex);
-        },
-        red, green, blue);
-}
-
-}  // namespace
-
 void startRow(sweepTracer& tracer, int y) { sweepRow(tracer.sweep, y); }
 
 int blackUntil(sweepTracer& tracer, int x) {
@@ -43,7 +28,7 @@ void trace(sweepTracer& tracer, int x, int y, float& red, float& green, float& b
     for (unsigned i : index.tree.unbounded) {
         consider(world.spheres[i], i, view, t, nearest);
     }
-    tracePassesOf(index, view, nearest, t, red, green, blue);
+    tracePasses(world, view, nearest, t, index, red, green, blue);
 }
 
 void startRow(treeTracer& /*tracer*/, int /*y*/) {}
@@ -54,5 +39,5 @@ void trace(treeTracer& tracer, int x, int y, float& red, float& green, float& bl
     ray const view = viewRay(x, y);
     float t = farLimit;
     int const nearest = nearestHit(tracer.index.tree, tracer.index.world, view, t, -1);
-    tracePassesOf(tracer.index, view, nearest, t, red, green, blue);
+    tracePasses(tracer.index.world, view, nearest, t, tracer.index, red, green, blue);
 }

@@ -7,7 +7,7 @@
 #include "accel/candidates.h"
 #include "accel/sphere_lists.h"
 
-bool shadowed(sphereIndex& index, ray const& shadow, float distance, unsigned from, unsigned lightIndex) {
+bool blockedOf(sphereIndex& index, ray const& shadow, float distance, unsigned from, unsigned lightIndex) {
     rayList const list = shadowList(index, shadow, from, lightIndex);
     std::vector<sphere> const& spheres = index.world.spheres;
     if (list.members == nullptr) {
@@ -47,7 +47,7 @@ void considerList(sphereIndex const& index, rayList const& list, std::size_t k, 
 
 }  // namespace
 
-int nearestFrom(sphereIndex& index, ray const& r, float& t, unsigned from) {
+int nearestOf(sphereIndex& index, ray const& r, float& t, unsigned from) {
     rayList const list = nearbyList(index, r, from);
     if (list.members == nullptr) {
         return nearestHit(index.tree, index.world, r, t, -1);

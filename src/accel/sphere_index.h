@@ -6,8 +6,9 @@
 #include "scene/records.h"
 
 // The index of one scene: its sphere tree and the sphere lists made as rays
-// ask, beside the scene they index. The tracer holds one, and asks it about
-// each ray together with the sphere the ray starts from.
+// ask, beside the scene they index. It is the pass loop's answers
+// (render/passes.h) for the indexed tracer: asked about each ray together
+// with the sphere the ray starts from.
 struct sphereIndex {
     scene const& world;
     sphereTree tree;
@@ -16,9 +17,9 @@ struct sphereIndex {
 
 // What the nearest scan answers for a ray that starts at a hit point on
 // sphere `from`, t entering as the far limit.
-int nearestFrom(sphereIndex& index, ray const& r, float& t, unsigned from);
+int nearestOf(sphereIndex& index, ray const& r, float& t, unsigned from);
 
 // What the shadow scan answers for the shadow ray from a hit point on sphere
 // `from` towards light `lightIndex`: whether some sphere has a root strictly
 // between selfHitMargin and distance.
-bool shadowed(sphereIndex& index, ray const& shadow, float distance, unsigned from, unsigned lightIndex);
+bool blockedOf(sphereIndex& index, ray const& shadow, float distance, unsigned from, unsigned lightIndex);

@@ -1,5 +1,7 @@
 #include "equivalence.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -7,7 +9,6 @@
 #include <sstream>
 
 #include "accel/indexed_tracer.h"
-#include "accel/view_sweep.h"
 #include "geometry/intersect.h"
 #include "render/camera.h"
 #include "render/passes.h"
@@ -128,6 +129,35 @@ void checkSpans(scene const& s, sphereTree const& tree, viewSweep const& sweep, 
     }
 }
 
+// The scan's answers, each checked against the index's and the tree's.
+struct checkingAnswers {
+    sphereIndex& index;
+    tally& out;
+};
+
+int nearestOf(checkingAnswers& check, ray const& r, float& t, unsigned from) {
+    sphereIndex& index = check.index;
+    float const start = t;
+    int const expected = scanNearest(index.world, r, t);
+    float fromT = start;
+    int const fromLists = nearestOf(index, r, fromT, from);
+    compareNearest("lists", expected, t, fromLists, fromT, r, check.out);
+    float treeT = start;
+    int const fromTree = nearestHit(index.tree, index.world, r, treeT, -1);
+    compareNearest("tree", expected, t, fromTree, treeT, r, check.out);
+    checkNearbyList(index, r, from, check.out);
+    return expected;
+}
+
+bool blockedOf(checkingAnswers& check, ray const& shadow, float d, unsigned from, unsigned lightIndex) {
+    sphereIndex& index = check.index;
+    bool const expected = scanShadow(index.world, shadow, d);
+    compareShadow("lists", expected, blockedOf(index, shadow, d, from, lightIndex), shadow, d, check.out);
+    compareShadow("tree", expected, anyHit(index.tree, index.world, shadow, d), shadow, d, check.out);
+    checkShadowList(index, shadow, d, from, lightIndex, check.out);
+    return expected;
+}
+
 }  // namespace
 
 void compareRay(sphereIndex const& index, ray const& r, float limit, tally& out) {
@@ -141,40 +171,17 @@ void compareRay(sphereIndex const& index, ray const& r, float limit, tally& out)
     compareShadow("tree", scanShadow(s, r, limit), anyHit(tree, s, r, limit), r, limit, out);
 }
 
-sphereIndex indexOf(scene const& s) {
-    sphereIndex index{s, buildTree(s), {}};
-    index.lists = makeCache(index);
-    return index;
-}
-
-void compareImage(sphereIndex& index, tally& out) {
+void compareImage(builtIndex& built, tally& out) {
+    sphereIndex& index = built.index;
     scene const& s = index.world;
     sphereTree const& tree = index.tree;
-    viewSweep sweep;
-    startSweep(sweep, s, tree);
-    sweepTracer tracer{index, sweep};
+    // Scenes without a bounded sphere keep no lists.
+    ASSERT_TRUE(built.parts.tree && built.parts.spans);
+    viewSweep const& sweep = built.sweep;
+    sweepTracer tracer{index, built.sweep};
     // The tracer without room for a sweep: view rays take the tree.
     treeTracer withoutSpans{index};
-    // The scan's answers, each checked against the index's.
-    auto const nearestOf = [&](ray const& r, float& t, unsigned from) {
-        float const start = t;
-        int const expected = scanNearest(s, r, t);
-        float fromT = start;
-        int const fromLists = nearestFrom(index, r, fromT, from);
-        compareNearest("lists", expected, t, fromLists, fromT, r, out);
-        float treeT = start;
-        int const fromTree = nearestHit(tree, s, r, treeT, -1);
-        compareNearest("tree", expected, t, fromTree, treeT, r, out);
-        checkNearbyList(index, r, from, out);
-        return expected;
-    };
-    auto const blockedOf = [&](ray const& shadow, float d, unsigned from, unsigned lightIndex) {
-        bool const expected = scanShadow(s, shadow, d);
-        compareShadow("lists", expected, shadowed(index, shadow, d, from, lightIndex), shadow, d, out);
-        compareShadow("tree", expected, anyHit(tree, s, shadow, d), shadow, d, out);
-        checkShadowList(index, shadow, d, from, lightIndex, out);
-        return expected;
-    };
+    checkingAnswers answers{index, out};
     for (int y = 0; y < s.height; ++y) {
         startRow(tracer, y);
         for (int x = 0; x < s.width; ++x) {
@@ -183,7 +190,7 @@ void compareImage(sphereIndex& index, tally& out) {
             int const nearest = scanNearest(s, view, t);
             checkSpans(s, tree, sweep, x, view, out);
             float want[3];
-            tracePasses(s, view, nearest, t, nearestOf, blockedOf, want[0], want[1], want[2]);
+            tracePasses(s, view, nearest, t, answers, want[0], want[1], want[2]);
 
             // The indexed tracer itself, as the raster loop drives it.
             float have[3] = {0.0f, 0.0f, 0.0f};
