@@ -75,8 +75,6 @@ int nearestOf(sphereIndex& index, ray const& r, float& t, unsigned from) {
     if (nearest != -1 && static_cast<double>(t) * length <= span) {
         return nearest;
     }
-    // L8: so no sphere has a root within the span: the walk starts past it,
-    // rounded down.
-    float const low = std::max(selfHitMargin, static_cast<float>(span / length * (1.0 - floatSlack)));
-    return nearestHit(index.tree, index.world, r, t, nearest, low);
+    // So no sphere has a root within the span: the walk starts past it.
+    return nearestHit(index.tree, index.world, r, t, nearest, nearbyWalkStart(span, length));
 }

@@ -11,13 +11,6 @@
 // towards a light for a shadow list, of length zero for the nearby list.
 // Why "near" is wide enough is docs/bounds.md, steps L1 to L8.
 
-double listReach(sphere const& own) {
-    double const r = std::fabs(static_cast<double>(own.radius));
-    return std::sqrt(r * r + startOffset * startOffset) + startPerRadius * r + startConstant;
-}
-
-double nearbySpan(sphere const& own) { return 2.0 * listReach(own) + 1.0; }
-
 namespace {
 
 struct segment {
@@ -43,9 +36,7 @@ bool near(sphere const& b, segment const& seg, rayPad const& pad) {
         double const off = v[a] - at * seg.along[a];
         gap += off * off;
     }
-    double const radius = std::fabs(static_cast<double>(b.radius));
-    // L5.
-    double const limit = radius + widened(padAt(pad, far + seg.reach, radius) + seg.reach);
+    double const limit = listNearLimit(pad, far, seg.reach, std::fabs(static_cast<double>(b.radius)));
     return gap <= limit * limit;
 }
 
@@ -55,16 +46,10 @@ bool collect(sphereTree const& tree, segment const& seg, rayPad const& pad, unsi
              std::vector<unsigned>& out) {
     float const start[3] = {static_cast<float>(seg.from[0]), static_cast<float>(seg.from[1]),
                             static_cast<float>(seg.from[2])};
-    float dir[3];
-    double moved = 0.0;
-    for (int a = 0; a < 3; ++a) {
-        dir[a] = static_cast<float>(seg.along[a]);
-        // L6.
-        moved += 2.0 * unitRoundoff * std::fabs(seg.along[a]);
-    }
-    // L5, L6: the box holds what near() accepts.
-    rayPad const widest{pad.length, widened(pad.perDistance), widened(pad.perRadius),
-                        widened(padAt(pad, seg.reach, 0.0) + seg.reach) + moved};
+    float const dir[3] = {static_cast<float>(seg.along[0]), static_cast<float>(seg.along[1]),
+                          static_cast<float>(seg.along[2])};
+    // The box holds what near() accepts.
+    rayPad const widest = listWalkPad(pad, seg.reach, seg.along);
     boxQuery q;
     prepareQuery(start, dir, 0.0f, widest, HUGE_VAL, farOf(start, tree.bounds), static_cast<double>(tree.largestRadius),
                  q);
@@ -93,7 +78,7 @@ bool usableLight(light const& l) {
 }
 
 // Whether B can have a root at or below A's own on a ray of A's nearby list
-// that hitSphere accepts A on; ball as above.
+// that hitSphere accepts A on; ball is innerBall.
 bool mayBeatOwn(sphere const& a, double reach, sphere const& b, double ball, rayPad const& pad) {
     double squared = 0.0;
     for (int k = 0; k < 3; ++k) {
@@ -101,8 +86,7 @@ bool mayBeatOwn(sphere const& a, double reach, sphere const& b, double ball, ray
         squared += v * v;
     }
     double const apart = std::sqrt(squared);
-    double const radius = std::fabs(static_cast<double>(b.radius));
-    return apart <= widened(ball + radius + padAt(pad, apart + reach, radius));
+    return apart <= innerLimit(pad, ball, apart, reach, std::fabs(static_cast<double>(b.radius)));
 }
 
 // Moves the inner prefix of a nearby list (A first) to its front and gives
@@ -113,10 +97,8 @@ std::size_t innerPrefix(std::vector<unsigned>& found, scene const& world, unsign
     if (found.empty() || found.front() != from) {
         return 0;
     }
-    double const radius = std::fabs(static_cast<double>(a.radius));
     double const reach = listReach(a);
-    double const own = radius + padAt(pad, reach, radius);
-    double const ball = widened(std::max(reach, own));
+    double const ball = innerBall(a, pad);
     if (!(ball <= segmentReach)) {
         return 0;
     }
@@ -137,8 +119,7 @@ segment segmentAt(sphere const& own) {
 // The nearby list's segment and the pad of its rays.
 segment nearbySegment(sphere const& a, rayPad& pad) {
     segment seg = segmentAt(a);
-    // L4.
-    seg.reach = listReach(a) + nearbySpan(a) * (1.0 + dirPerDistance) + dirConstant;
+    seg.reach = nearbyListReach(a);
     pad = padCovering(nearbyStretch);
     return seg;
 }
@@ -156,8 +137,7 @@ bool shadowSegment(sphere const& a, light const& l, segment& seg, rayPad& pad) {
         squared += seg.along[k] * seg.along[k];
     }
     seg.length = std::sqrt(squared);
-    // L3.
-    seg.reach = listReach(a) + dirPerDistance * (seg.length + listReach(a)) + dirConstant;
+    seg.reach = shadowListReach(a, seg.length);
     pad = padCovering(shadowStretch);
     return true;
 }

@@ -30,9 +30,3 @@ collection collectShadow(sphereTree const& tree, scene const& world, unsigned fr
 // inner prefix, 0 when the list cannot tell, so that rays never use it.
 collection collectNearby(sphereTree const& tree, scene const& world, unsigned from, std::size_t limit,
                          std::vector<unsigned>& found, std::size_t& inner);
-
-// L2: how far from a sphere's centre a ray of its lists may start.
-double listReach(sphere const& own);
-
-// L4: how far along its ray a nearby list covers.
-double nearbySpan(sphere const& own);
