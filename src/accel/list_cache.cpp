@@ -1,6 +1,5 @@
 #include "accel/list_cache.h"
 
-#include <cmath>
 #include <new>
 
 #include "accel/bounds.h"
@@ -71,51 +70,14 @@ void makeList(sphereIndex& index, unsigned from, unsigned row, std::size_t list)
     }
 }
 
-// The row of sphere `from` when the ray starts within its reach and its
-// stretch is within `stretch` (L1, L2); noRow otherwise.
-unsigned rowServing(sphereIndex const& index, ray const& r, unsigned from, double stretch) {
-    listCache const& cache = index.lists;
-    if (!kept(cache)) {
-        return noRow;
-    }
-    unsigned const row = cache.rowOf[from];
-    // The comparison also refuses NaN and infinite directions.
-    if (row == noRow || !(std::fabs(stretchOf(r.dir)) <= stretch)) {
-        return noRow;
-    }
-    point const& c = index.world.spheres[from].center;
-    double const dx = static_cast<double>(r.start.x) - static_cast<double>(c.x);
-    double const dy = static_cast<double>(r.start.y) - static_cast<double>(c.y);
-    double const dz = static_cast<double>(r.start.z) - static_cast<double>(c.z);
-    return dx * dx + dy * dy + dz * dz <= cache.reachSquared[row] ? row : noRow;
-}
-
-// List `list` of the row for the ray, made first if it is due.
-rayList listFor(sphereIndex& index, unsigned from, unsigned row, std::size_t list, unsigned due) {
-    listCache& cache = index.lists;
-    listEntry& entry = cache.entries[row * (cache.lights + 1) + list];
-    if (entry.state == listState::waiting) {
-        if (!listDue(cache, entry, due)) {
-            return {nullptr, 0, 0, &entry.lastBlocker};
-        }
-        makeList(index, from, row, list);
-    }
-    if (entry.state != listState::made) {
-        return {};
-    }
-    return {cache.members.data() + entry.first, entry.count, cache.inner[row], nullptr};
-}
-
 }  // namespace
 
-rayList shadowList(sphereIndex& index, ray const& r, unsigned from, unsigned light) {
-    unsigned const row = rowServing(index, r, from, shadowStretch);
-    return row == noRow ? rayList{} : listFor(index, from, row, light, shadowAsks);
-}
-
-rayList nearbyList(sphereIndex& index, ray const& r, unsigned from) {
-    unsigned const row = rowServing(index, r, from, nearbyStretch);
-    return row == noRow ? rayList{} : listFor(index, from, row, index.lists.lights, nearbyAsks);
+void askWaiting(sphereIndex& index, unsigned from, unsigned row, std::size_t list, listKind kind) {
+    listCache& cache = index.lists;
+    listEntry& entry = cache.entries[row * (cache.lights + 1) + list];
+    if (listDue(cache, entry, kind == listKind::shadow ? shadowAsks : nearbyAsks)) {
+        makeList(index, from, row, list);
+    }
 }
 
 listCache makeCache(sphereIndex const& index) {

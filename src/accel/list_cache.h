@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
+#include "accel/bounds.h"
 #include "geometry/ray.h"
 
 struct sphereIndex;
@@ -67,13 +69,63 @@ struct rayList {
     unsigned* lastBlocker = nullptr;
 };
 
+// The row of sphere `from` when the ray starts within its reach of the
+// centre and its stretch is within `stretch` (L1, L2); noRow otherwise.
+inline unsigned rowServing(listCache const& cache, point const& centre, ray const& r, unsigned from, double stretch) {
+    if (!kept(cache)) {
+        return noRow;
+    }
+    unsigned const row = cache.rowOf[from];
+    // The comparison also refuses NaN and infinite directions.
+    if (row == noRow || !(std::fabs(stretchOf(r.dir)) <= stretch)) {
+        return noRow;
+    }
+    double const dx = static_cast<double>(r.start.x) - static_cast<double>(centre.x);
+    double const dy = static_cast<double>(r.start.y) - static_cast<double>(centre.y);
+    double const dz = static_cast<double>(r.start.z) - static_cast<double>(centre.z);
+    return dx * dx + dy * dy + dz * dz <= cache.reachSquared[row] ? row : noRow;
+}
+
+enum class listKind { shadow, nearby };
+
+// Counts an ask of a waiting list and makes it when it is due; its state
+// tells which.
+void askWaiting(sphereIndex& index, unsigned from, unsigned row, std::size_t list, listKind kind);
+
+// List `list` of the row (one per light, then nearby) for a ray it serves.
+inline rayList listFor(listCache& cache, sphereIndex& index, unsigned from, unsigned row, std::size_t list,
+                       listKind kind) {
+    listEntry& entry = cache.entries[row * (cache.lights + 1) + list];
+    if (entry.state == listState::waiting) {
+        askWaiting(index, from, row, list, kind);
+        if (entry.state == listState::waiting) {
+            return {nullptr, 0, 0, &entry.lastBlocker};
+        }
+    }
+    if (entry.state != listState::made) {
+        return {};
+    }
+    return {cache.members.data() + entry.first, entry.count, cache.inner[row], nullptr};
+}
+
 // The shadow list towards light `light` of sphere `from`, for a shadow ray
-// that starts at a hit point on that sphere; made if it is due.
-rayList shadowList(sphereIndex& index, ray const& r, unsigned from, unsigned light);
+// that starts at a hit point on that sphere; made if it is due. Inline,
+// since every shadow and reflected ray asks: templates only so that they
+// can be defined here, before the index (sphere_index.h); Index is always
+// sphereIndex.
+template <typename Index>
+rayList shadowList(Index& index, ray const& r, unsigned from, unsigned light) {
+    unsigned const row = rowServing(index.lists, index.world.spheres[from].center, r, from, shadowStretch);
+    return row == noRow ? rayList{} : listFor(index.lists, index, from, row, light, listKind::shadow);
+}
 
 // The nearby list of sphere `from`, for a reflected ray that starts at a hit
 // point on that sphere; made if it is due.
-rayList nearbyList(sphereIndex& index, ray const& r, unsigned from);
+template <typename Index>
+rayList nearbyList(Index& index, ray const& r, unsigned from) {
+    unsigned const row = rowServing(index.lists, index.world.spheres[from].center, r, from, nearbyStretch);
+    return row == noRow ? rayList{} : listFor(index.lists, index, from, row, index.lists.lights, listKind::nearby);
+}
 
 // The entries of sphere `from`'s lists, or null when it has no row; for
 // the tests.
