@@ -102,25 +102,23 @@ void fillBins(sphereRange r, binning const& g, axisBins (&bins)[3]) {
     }
 }
 
-// Half the surface area, in double so that sums of many stay ordered.
-double areaOf(bin const& b) {
-    double const x = static_cast<double>(b.hi[0]) - static_cast<double>(b.lo[0]);
-    double const y = static_cast<double>(b.hi[1]) - static_cast<double>(b.lo[1]);
-    double const z = static_cast<double>(b.hi[2]) - static_cast<double>(b.lo[2]);
-    return x * y + y * z + z * x;
+// Half the surface area; an estimate, so single precision will do.
+float areaOf(bin const& b) {
+    float4 const size = b.hi - b.lo;
+    return size[0] * size[1] + size[1] * size[2] + size[2] * size[0];
 }
 
 // A plane: bins 0 to bins - 1 of the axis go to the first group.
 struct plane {
     int axis = -1;
     int bins = 0;
-    double cost = HUGE_VAL;
+    float cost = HUGE_VALF;
 };
 
 // The cheapest plane of one axis, where cheaper than best; no plane leaves a
 // side empty, and the first of equal costs stays.
 void cheapestOn(axisBins const& bins, int count, int axis, plane& best) {
-    double rightArea[binCount];
+    float rightArea[binCount];
     unsigned rightCount[binCount];
     bin side = emptyBin;
     for (int i = count - 1; i > 0; --i) {
@@ -134,7 +132,8 @@ void cheapestOn(axisBins const& bins, int count, int axis, plane& best) {
         if (side.count == 0 || rightCount[i] == 0) {
             continue;
         }
-        double const cost = areaOf(side) * side.count + rightArea[i] * rightCount[i];
+        float const cost =
+            areaOf(side) * static_cast<float>(side.count) + rightArea[i] * static_cast<float>(rightCount[i]);
         if (cost < best.cost) {
             best = {axis, i, cost};
         }
