@@ -42,7 +42,7 @@ dpkg-deb -I "$deb"
 
 # Informational tags are shown; an error or a warning fails.
 lint=0
-lintian --info --fail-on error,warning "$deb" >"$b/lintian.log" 2>&1 || lint=$?
+lintian --display-info --fail-on error,warning "$deb" >"$b/lintian.log" 2>&1 || lint=$?
 grep -v '^running with root privileges' "$b/lintian.log" || true
 if [ "$lint" -ne 0 ]; then
     echo "error: lintian finds errors or warnings in $deb (status $lint)" >&2
