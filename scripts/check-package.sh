@@ -69,6 +69,14 @@ if [ "$files" != "$expected" ]; then
     diff <(echo "$expected") <(echo "$files") >&2 || true
     exit 1
 fi
+# The installed README links to nothing the package leaves out: no picture,
+# no note of docs/.
+links="$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/raytrace/README.md |
+    grep -o '](\([^)]*\))' | grep -v '](https\?:' || true)"
+if [ -n "$links" ]; then
+    echo "error: the installed README links to files the package does not hold: $links" >&2
+    exit 1
+fi
 depends="$(dpkg-deb -f "$deb" Depends)"
 if [ "$static" = no ]; then
     [ -n "$depends" ] || { echo "error: a dynamic program, but the package declares no dependencies" >&2; exit 1; }
