@@ -13,6 +13,7 @@ constexpr std::size_t pairLimit = std::size_t{1} << 23;
 // A longer list is slower than the tree, and lists together stay within
 // 32 MiB; lists beyond either take the tree.
 constexpr std::size_t listLimit = 64;
+static_assert(listLimit <= 255, "a list's length is kept in a byte");
 constexpr std::size_t memberLimit = std::size_t{1} << 23;
 
 // The crowd: measured on crowded scenes of 12 500 to 1 000 000 spheres,
@@ -44,7 +45,7 @@ void store(listCache& cache, listEntry& entry, collection got, std::vector<unsig
     }
     cache.members.insert(cache.members.end(), found.begin(), found.end());
     entry.first = static_cast<unsigned>(cache.members.size() - found.size());
-    entry.count = static_cast<unsigned>(found.size());
+    entry.count = static_cast<unsigned char>(found.size());
     entry.state = listState::made;
 }
 

@@ -33,10 +33,12 @@ enum class listState : unsigned char {
 constexpr unsigned noRow = ~0u;
 constexpr unsigned noBlocker = ~0u;
 
+// Twelve bytes: a crowd of a million spheres and three lights has four
+// million entries.
 struct listEntry {
     unsigned first = 0;                // where a made list starts in members
-    unsigned count = 0;                // and its length
     unsigned lastBlocker = noBlocker;  // a waiting shadow list's, or noBlocker
+    unsigned char count = 0;           // a made list's length, at most listLimit
     listState state = listState::waiting;
     unsigned char asks = 0;  // the rays that asked while it waited
 };
