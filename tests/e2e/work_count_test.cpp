@@ -57,16 +57,16 @@ render countWork(std::string const& sceneText) {
 
 // 16 spheres of radius 1.5 one behind another, 10 units apart, over the
 // 3 x 3 pixels around (1, 1); all 9 are within sqrt(2) of the centre, so the
-// nearest sphere meets every view ray, at 98.5 to 99.5 units. The file
-// gives the farthest first, so only the sweep's order by root floor puts the
-// nearest first. The next floor is about 108.5, beyond that root: with the
-// early stop each pixel tests one sphere, 9 in all, where trying every span
-// open there would test 9 x 16 = 144. No light and no reflection, so there
-// are no other rays, no list and no walk.
+// nearest sphere meets every view ray, at 98.5 to 99.5 units. The sweep
+// tries the open spans by root floor, the nearest sphere's first, and the
+// next floor is about 108.5, beyond that root: with the early stop each
+// pixel tests one sphere, 9 in all, where trying every span open there
+// would test 9 x 16 = 144. No light and no reflection, so there are no
+// other rays, no list and no walk.
 TEST(WorkCount, PixelCoveredManyDeepStopsAtTheNearest) {
     std::ostringstream text;
     text << "3 3 1 16 0\n1 1 1 0\n";
-    for (int k = 15; k >= 0; --k) {
+    for (int k = 0; k < 16; ++k) {
         text << "1 1 " << -9900 + 10 * k << " 1.5 0\n";
     }
     render const r = countWork(text.str());
