@@ -34,7 +34,7 @@ struct render {
 
 // The scene through the indexed counting program, checked against the
 // literal one: the same bytes and the same queries, and no index work.
-render countWork(std::string const& sceneText) {
+render countedRender(std::string const& sceneText) {
     tempDir dir;
     writeFile(dir.file("scene.txt"), sceneText);
     runResult const literal = runProgram(dir.path, {}, RAYTRACE_LITERAL_COUNTING_BINARY);
@@ -69,7 +69,7 @@ TEST(WorkCount, PixelCoveredManyDeepStopsAtTheNearest) {
     for (int k = 0; k < 16; ++k) {
         text << "1 1 " << -9900 + 10 * k << " 1.5 0\n";
     }
-    render const r = countWork(text.str());
+    render const r = countedRender(text.str());
     EXPECT_EQ(r.indexed.at("firsthits"), 9u);
     EXPECT_EQ(r.indexed.at("spheretests"), 9u);
     EXPECT_EQ(r.indexed.at("nodes"), 0u);
@@ -124,7 +124,7 @@ listCase const listCases[] = {
 TEST(WorkCount, ListsMadeOnTheirAskAndWaitingShadowListsKeepTheirBlocker) {
     for (listCase const& c : listCases) {
         SCOPED_TRACE(c.name);
-        render const r = countWork(mirrorRow(c.pixels, c.inner, c.lights));
+        render const r = countedRender(mirrorRow(c.pixels, c.inner, c.lights));
         auto const pixels = static_cast<unsigned long long>(c.pixels);
         // The rays the fixture is built to make.
         EXPECT_EQ(r.indexed.at("firsthits"), pixels);
