@@ -89,7 +89,8 @@ using axisBins = bin[binCount];
 void fillBins(sphereRange r, binning const& g, axisBins (&bins)[3]) {
     for (unsigned k = 0; k < r.count; ++k) {
         float4 const c = centreAndRadius(r.spheres[k]);
-        float4 const radius = float4{} + std::fabs(c[3]);
+        float const size = std::fabs(c[3]);
+        float4 const radius{size, size, size, size};
         float4 const lo = c - radius;
         float4 const hi = c + radius;
         int4 const at = binsOf(g, c);
