@@ -30,8 +30,8 @@ struct builder {
     std::vector<binaryNode> nodes;
 };
 
-// A leaf of the spheres first to first + count - 1: its box in double, which
-// holds each sphere exactly.
+// A leaf of the spheres first to first + count - 1, with the box of their
+// boxes in double; setChild rounds it outward to floats.
 void makeLeaf(builder& b, unsigned at, unsigned first, unsigned count) {
     binaryNode& n = b.nodes[at];
     n.box = emptyExtent;
