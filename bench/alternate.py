@@ -39,7 +39,7 @@ class ProgramFailed(Exception):
 
 
 @dataclasses.dataclass
-class outcome:
+class Outcome:
     """What the runs of one program gave: status is "ok" or "timeout"."""
 
     status: str
@@ -144,9 +144,9 @@ def time_in_turns(programs, budget=20.0, min_runs=3, max_runs=10, timeout=120.0)
     outcomes = []
     for k in range(len(programs)):
         if stopped[k]:
-            outcomes.append(outcome("timeout", timeout, peak[k], 0))
+            outcomes.append(Outcome("timeout", timeout, peak[k], 0))
         else:
-            outcomes.append(outcome("ok", statistics.median(times[k]), peak[k], len(times[k])))
+            outcomes.append(Outcome("ok", statistics.median(times[k]), peak[k], len(times[k])))
     pairs = {}
     for i in range(len(programs)):
         for j in range(i + 1, len(programs)):

@@ -36,7 +36,7 @@ class Stop(Exception):
 
 
 @dataclasses.dataclass
-class settings:
+class Settings:
     """How long each scene is timed: alternate.py's budget, runs and timeout."""
 
     runs: dict
@@ -51,14 +51,14 @@ def settings_for(quick):
     # ... until the budget of counted seconds is spent; a run longer than the
     # timeout is stopped. The crowded scenes take seconds a run and get fewer.
     if quick:
-        return settings(
+        return Settings(
             runs=dict(budget=5, min_runs=1, max_runs=3),
             crowd_runs=dict(budget=2, min_runs=1, max_runs=2),
             big_runs=dict(min_runs=1, max_runs=1),
             timeout=30,
             crop_rows=3,
         )
-    return settings(
+    return Settings(
         runs=dict(budget=20, min_runs=3, max_runs=10),
         crowd_runs=dict(budget=5, min_runs=3, max_runs=7),
         big_runs=dict(budget=10, min_runs=2, max_runs=3),
@@ -80,7 +80,7 @@ TO_FLOOR = {"example": 1.2, "sparse20": 2.0, "dense2000": 12.0}
 FLAT_KB = 512
 
 
-class bench:
+class Bench:
     """The state of one run of the benchmark: the programs, where the scenes
     are written, and what was measured, keyed by scene and program."""
 
@@ -88,7 +88,7 @@ class bench:
         self.programs = programs  # name -> path
         self.work = work
         self.config = config
-        self.outcome = {}  # (scene, program) -> alternate.outcome
+        self.outcome = {}  # (scene, program) -> alternate.Outcome
         self.ratio = {}  # (scene, a, b) -> a's time over b's, side by side
         self.counts = {}  # scene -> the counting program's line
         self.queries = {}  # scene -> queries
@@ -119,10 +119,11 @@ class bench:
             os.makedirs(self.dir(name, program), exist_ok=True)
             os.link(scene, os.path.join(self.dir(name, program), "scene.txt"))
 
-    def measure(self, name, programs, runs=None, **overrides):
-        """Times the programs named on the scene, in turns."""
+    def measure(self, name, programs, **overrides):
+        """Times the programs named on the scene, in turns: the usual runs,
+        with overrides of alternate.py's budget, min_runs and max_runs."""
         print(f"  timing {name} ({', '.join(programs)})", file=sys.stderr)
-        options = dict(self.config.runs if runs is None else runs)
+        options = dict(self.config.runs)
         options.update(overrides)
         pairs = [(self.dir(name, p), self.programs[p]) for p in programs]
         try:
@@ -342,7 +343,7 @@ def run(b, quick, library):
     peers = ["indexed", "floor"] + (["library"] if library else [])
     for name, size, spheres in crowds:
         b.generate(name, "crowded", "--size", size, "--spheres", str(spheres))
-        b.measure(name, peers, config.big_runs if spheres > 20000 else config.crowd_runs)
+        b.measure(name, peers, **(config.big_runs if spheres > 20000 else config.crowd_runs))
         b.count(name)
         b.same(name, "counting", "indexed")
         if spheres == 1000000:
@@ -586,7 +587,7 @@ def main():
     work = tempfile.mkdtemp(prefix="raytrace-bench.", dir=os.environ.get("TMPDIR", "/tmp"))
     if args.keep:
         print(f"scenes and images are kept in {work}")
-    b = bench(programs, work, settings_for(args.quick))
+    b = Bench(programs, work, settings_for(args.quick))
     try:
         run(b, args.quick, bool(args.library))
     except Stop as stop:
