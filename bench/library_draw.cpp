@@ -9,7 +9,7 @@
 // never its bytes.
 #include <embree3/rtcore.h>
 
-#include <cstdio>
+#include <cmath>
 #include <iostream>
 #include <limits>
 #include <string>
@@ -43,8 +43,9 @@ void sphereBounds(RTCBoundsFunctionArguments const* args) {
     auto const* s = static_cast<scene const*>(args->geometryUserPtr);
     sphere const& b = s->spheres[args->primID];
     // A little wider than the sphere: a ray that grazes it may still meet it
-    // by hitSphere's rounding.
-    float const r = b.radius * 1.01f + 0.01f;
+    // by hitSphere's rounding. hitSphere squares the radius, so a negative
+    // one is a sphere too.
+    float const r = std::fabs(b.radius) * 1.01f + 0.01f;
     RTCBounds& box = *args->bounds_o;
     box.lower_x = b.center.x - r;
     box.lower_y = b.center.y - r;
