@@ -10,6 +10,7 @@
 #include <embree3/rtcore.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <limits>
 #include <string>
@@ -98,9 +99,14 @@ void sphereOccluded(RTCOccludedFunctionNArguments const* args) {
 }
 
 // The scene's spheres as one user geometry, committed: false when the
-// library refuses.
+// library refuses. One thread; BENCH_LIBRARY_CONFIG adds device options,
+// such as isa=sse2 for its four-wide path.
 bool buildLibraryScene(scene const& s, libraryScene& l) {
-    l.device = rtcNewDevice("threads=1");
+    std::string config = "threads=1";
+    if (char const* more = std::getenv("BENCH_LIBRARY_CONFIG")) {
+        config = config + "," + more;
+    }
+    l.device = rtcNewDevice(config.c_str());
     if (l.device == nullptr) {
         return false;
     }
