@@ -1,15 +1,17 @@
-// Times what the indexed program does before its first pixel: the index's
-// build and the view setup, on scene.txt in the current directory, best of a
-// few runs (the first is as cold as the program's own). Prints one line of
-// seconds, "setup=S tree=S view=S spheres=N", for the best run.
+// Times what the indexed program does before its first pixel, buildIndex:
+// the tree, the view sweep and the list cache, on scene.txt in the current
+// directory, best of a few runs (the first is as cold as the program's own).
+// The tree and the sweep are also timed alone, each best of as many runs.
+// Prints one line of seconds, "setup=S tree=S sweep=S spheres=N".
 //
 // usage: index_setup [RUNS]   (default 3)
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "accel/indexed_tracer.h"
+#include "accel/index_build.h"
 #include "scene/scene_file.h"
 
 namespace {
@@ -17,19 +19,27 @@ namespace {
 using seconds = std::chrono::duration<double>;
 
 struct setupTimes {
+    double setup = 0.0;
     double tree = 0.0;
-    double view = 0.0;
+    double sweep = 0.0;
 };
 
 setupTimes timeSetup(scene const& s) {
+    setupTimes t;
     auto const start = std::chrono::steady_clock::now();
-    sphereIndex index{s, buildTree(s), {}};
+    {
+        builtIndex const index = buildIndex(s);
+        t.setup = seconds(std::chrono::steady_clock::now() - start).count();
+    }
+    auto const again = std::chrono::steady_clock::now();
+    sphereTree const tree = buildTree(s);
     auto const built = std::chrono::steady_clock::now();
-    viewRows rows;
-    indexedTracer tracer{index, rows, {}};
-    startTracer(tracer);
+    viewSweep sweep;
+    startSweep(sweep, s, tree);
     auto const ready = std::chrono::steady_clock::now();
-    return {seconds(built - start).count(), seconds(ready - built).count()};
+    t.tree = seconds(built - again).count();
+    t.sweep = seconds(ready - built).count();
+    return t;
 }
 
 }  // namespace
@@ -54,14 +64,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "index_setup: scene.txt: %s\n", problem.empty() ? "cannot be read" : problem.c_str());
         return 2;
     }
-    setupTimes best;
-    for (long k = 0; k < runs; ++k) {
+    setupTimes best = timeSetup(s);
+    for (long k = 1; k < runs; ++k) {
         setupTimes const t = timeSetup(s);
-        if (k == 0 || t.tree + t.view < best.tree + best.view) {
-            best = t;
-        }
+        best.setup = std::min(best.setup, t.setup);
+        best.tree = std::min(best.tree, t.tree);
+        best.sweep = std::min(best.sweep, t.sweep);
     }
-    std::printf("setup=%.6f tree=%.6f view=%.6f spheres=%zu\n", best.tree + best.view, best.tree, best.view,
-                s.spheres.size());
+    std::printf("setup=%.6f tree=%.6f sweep=%.6f spheres=%zu\n", best.setup, best.tree, best.sweep, s.spheres.size());
     return 0;
 }

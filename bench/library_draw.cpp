@@ -164,10 +164,24 @@ bool libraryBlocked(RTCScene handle, ray const& shadow, float distance) {
     return query.tfar < 0.0f;
 }
 
+// The library's answers to the pass loop's two queries.
+struct libraryAnswers {
+    RTCScene handle;
+};
+
+int nearestOf(libraryAnswers const& answers, ray const& r, float& t, unsigned /*from*/) {
+    return libraryNearest(answers.handle, r, t);
+}
+
+bool blockedOf(libraryAnswers const& answers, ray const& shadow, float distance, unsigned /*from*/,
+               unsigned /*lightIndex*/) {
+    return libraryBlocked(answers.handle, shadow, distance);
+}
+
 // Every pixel traced, the library answering the queries.
 struct libraryTracer {
     scene const& s;
-    RTCScene handle;
+    libraryAnswers answers;
 };
 
 void startRow(libraryTracer& /*tracer*/, int /*y*/) {}
@@ -175,15 +189,10 @@ void startRow(libraryTracer& /*tracer*/, int /*y*/) {}
 int blackUntil(libraryTracer& /*tracer*/, int x) { return x; }
 
 void trace(libraryTracer& tracer, int x, int y, float& red, float& green, float& blue) {
-    RTCScene const handle = tracer.handle;
     ray const view = viewRay(x, y);
     float t = farLimit;
-    int const nearest = libraryNearest(handle, view, t);
-    tracePasses(
-        tracer.s, view, nearest, t,
-        [handle](ray const& r, float& limit, unsigned) { return libraryNearest(handle, r, limit); },
-        [handle](ray const& shadow, float d, unsigned, unsigned) { return libraryBlocked(handle, shadow, d); }, red,
-        green, blue);
+    int const nearest = nearestOf(tracer.answers, view, t, 0);
+    tracePasses(tracer.s, view, nearest, t, tracer.answers, red, green, blue);
 }
 
 bool drawWithLibrary(char* fileName, scene const& s, std::string& problem) {
@@ -193,7 +202,7 @@ bool drawWithLibrary(char* fileName, scene const& s, std::string& problem) {
         problem = "the ray-tracing library could not build the scene";
         return false;
     }
-    libraryTracer tracer{s, l.handle};
+    libraryTracer tracer{s, {l.handle}};
     bool const written = drawWith(fileName, s, problem, tracer);
     release(l);
     return written;
