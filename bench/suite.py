@@ -229,9 +229,6 @@ class Bench:
 
     # The figures, as the tables print them.
 
-    def seconds(self, name, program):
-        return self.outcome[(name, program)].median if self.ok(name, program) else None
-
     def duration(self, name, program):
         """The median time, or the limit it went past."""
         o = self.outcome.get((name, program))
@@ -278,8 +275,8 @@ def first_difference(a, b, skip=0, length=None):
 
 
 def growth(a, b):
-    """b over a, each as printed, or - when either is missing."""
-    return "-" if a == "-" or b == "-" else "%.2fx" % (float(b) / float(a))
+    """b over a, each as printed, or - when either is missing or a is 0."""
+    return "-" if a == "-" or b == "-" or float(a) == 0 else "%.2fx" % (float(b) / float(a))
 
 
 def millions(n):
