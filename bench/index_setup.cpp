@@ -1,8 +1,8 @@
 // Times what the indexed program does before its first pixel, buildIndex:
 // the tree, the view sweep and the list cache, on scene.txt in the current
 // directory, best of a few runs (the first is as cold as the program's own).
-// The tree and the sweep are also timed alone, each best of as many runs.
-// Prints one line of seconds, "setup=S tree=S sweep=S spheres=N".
+// Its three parts are also timed alone, each best of as many runs. Prints
+// one line of seconds, "setup=S tree=S sweep=S cache=S spheres=N".
 //
 // usage: index_setup [RUNS]   (default 3)
 #include <algorithm>
@@ -22,23 +22,27 @@ struct setupTimes {
     double setup = 0.0;
     double tree = 0.0;
     double sweep = 0.0;
+    double cache = 0.0;
 };
 
 setupTimes timeSetup(scene const& s) {
     setupTimes t;
     auto const start = std::chrono::steady_clock::now();
     {
-        builtIndex const index = buildIndex(s);
+        builtIndex const whole = buildIndex(s);
         t.setup = seconds(std::chrono::steady_clock::now() - start).count();
     }
     auto const again = std::chrono::steady_clock::now();
-    sphereTree const tree = buildTree(s);
+    sphereIndex index{s, buildTree(s), {}};
     auto const built = std::chrono::steady_clock::now();
     viewSweep sweep;
-    startSweep(sweep, s, tree);
-    auto const ready = std::chrono::steady_clock::now();
+    startSweep(sweep, s, index.tree);
+    auto const swept = std::chrono::steady_clock::now();
+    index.lists = makeCache(index);
+    auto const cached = std::chrono::steady_clock::now();
     t.tree = seconds(built - again).count();
-    t.sweep = seconds(ready - built).count();
+    t.sweep = seconds(swept - built).count();
+    t.cache = seconds(cached - swept).count();
     return t;
 }
 
@@ -70,7 +74,9 @@ int main(int argc, char** argv) {
         best.setup = std::min(best.setup, t.setup);
         best.tree = std::min(best.tree, t.tree);
         best.sweep = std::min(best.sweep, t.sweep);
+        best.cache = std::min(best.cache, t.cache);
     }
-    std::printf("setup=%.6f tree=%.6f sweep=%.6f spheres=%zu\n", best.setup, best.tree, best.sweep, s.spheres.size());
+    std::printf("setup=%.6f tree=%.6f sweep=%.6f cache=%.6f spheres=%zu\n", best.setup, best.tree, best.sweep,
+                best.cache, s.spheres.size());
     return 0;
 }

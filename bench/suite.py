@@ -209,8 +209,8 @@ class Bench:
         return copy
 
     def time_setup(self, name):
-        """buildIndex on the scene, and the tree and the view sweep alone,
-        each best of three."""
+        """buildIndex on the scene, and its tree, view sweep and list cache
+        alone, each best of three."""
         print(f"  timing the index's setup on {name}", file=sys.stderr)
         directory = self.dir(name, "indexed")
         try:
@@ -556,8 +556,8 @@ def print_goals(b, crowds, library):
     print("  a figure that misses its goal is marked MISSED; it does not fail the run")
     for name, setup in b.setup.items():
         print(
-            "  setup at %s: buildIndex %.2f s; alone, the tree %.2f s and the view sweep %.2f s (best of 3 each)"
-            % (name, setup["setup"], setup["tree"], setup["sweep"])
+            "  setup at %s: buildIndex %.2f s; alone, the tree %.2f s, the view sweep %.2f s and the list cache"
+            " %.2f s (best of 3 each)" % (name, setup["setup"], setup["tree"], setup["sweep"], setup["cache"])
         )
 
 
