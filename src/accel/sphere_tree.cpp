@@ -1,8 +1,9 @@
 #include "accel/sphere_tree.h"
 
 #include "accel/bounds.h"
-#include "accel/box_test.h"
+#include "accel/box_query.h"
 #include "accel/candidates.h"
+#include "accel/cpu_features.h"
 #include "accel/tree_walk.h"
 
 namespace {
@@ -21,6 +22,11 @@ bool rayQuery(sphereTree const& tree, ray const& r, float low, float high, rayPa
 }
 
 }  // namespace
+
+kernel fastestKernel() {
+    static kernel const fastest = cpuHasAvx2() ? kernel::eightAvx2 : kernel::four;
+    return fastest;
+}
 
 int nearestHit(sphereTree const& tree, scene const& s, ray const& r, float& t, int nearest, float low) {
     auto const test = [&](sphere const& b, unsigned id) {

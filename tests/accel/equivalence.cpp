@@ -6,6 +6,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "accel/cpu_features.h"
 #include "accel/indexed_tracer.h"
 #include "accel/view_rows.h"
 #include "geometry/intersect.h"
@@ -141,8 +142,8 @@ void compareRay(sphereIndex const& index, ray const& r, float limit, tally& out)
     compareShadow("tree", scanShadow(s, r, limit), anyHit(tree, s, r, limit), r, limit, out);
 }
 
-sphereIndex indexOf(scene const& s) {
-    sphereIndex index{s, buildTree(s), {}};
+sphereIndex indexOf(scene const& s, kernel kind) {
+    sphereIndex index{s, buildTree(s, kind), {}};
     index.lists = makeLists(s, index.tree);
     return index;
 }
@@ -200,6 +201,22 @@ void compareImage(sphereIndex& index, tally& out) {
             }
         }
     }
+}
+
+std::vector<kernel> everyKernel() { return {kernel::four, kernel::eight, kernel::eightAvx2}; }
+
+bool runsHere(kernel kind) { return kind != kernel::eightAvx2 || cpuHasAvx2(); }
+
+char const* nameOf(kernel kind) {
+    switch (kind) {
+        case kernel::four:
+            return "four";
+        case kernel::eight:
+            return "eight";
+        case kernel::eightAvx2:
+            return "eightAvx2";
+    }
+    return "?";
 }
 
 int testScale() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "accel/sphere_index.h"
 #include "geometry/ray.h"
@@ -26,8 +27,14 @@ void compareRay(sphereIndex const& index, ray const& r, float limit, tally& out)
 // three floats from the indexed tracer with tracePixel's, bit for bit.
 void compareImage(sphereIndex& index, tally& out);
 
-// The index of s as the program builds it, no list made yet.
-sphereIndex indexOf(scene const& s);
+// The index of s as the program builds it, no list made yet, its tree of
+// the kind given.
+sphereIndex indexOf(scene const& s, kernel kind);
+
+// Every kind of tree: the AVX2 one is skipped where this CPU cannot run it.
+std::vector<kernel> everyKernel();
+bool runsHere(kernel kind);
+char const* nameOf(kernel kind);
 
 // A factor from RAYTRACE_TEST_SCALE (default 1) for the sizes of the
 // generated cases.

@@ -222,7 +222,18 @@ struct namedScene {
 
 void PrintTo(namedScene const& n, std::ostream* out) { *out << n.name; }
 
-class Equivalence : public testing::TestWithParam<namedScene> {};
+class Equivalence : public testing::TestWithParam<std::tuple<namedScene, kernel>> {};
+
+// The kinds of tree this CPU runs, for the tests that loop over them.
+std::vector<kernel> kernelsHere() {
+    std::vector<kernel> here;
+    for (kernel kind : everyKernel()) {
+        if (runsHere(kind)) {
+            here.push_back(kind);
+        }
+    }
+    return here;
+}
 
 void expectNoMismatch(tally const& t, char const* what) {
     EXPECT_EQ(t.mismatches, 0) << what << ": first mismatch: " << t.first;
@@ -230,39 +241,48 @@ void expectNoMismatch(tally const& t, char const* what) {
 }
 
 TEST_P(Equivalence, EveryRayOfEveryPixel) {
-    scene const s = GetParam().make();
-    sphereIndex index = indexOf(s);
+    auto const& [named, kind] = GetParam();
+    if (!runsHere(kind)) {
+        GTEST_SKIP() << "this CPU has no AVX2";
+    }
+    scene const s = named.make();
+    sphereIndex index = indexOf(s, kind);
     tally t;
     compareImage(index, t);
-    expectNoMismatch(t, GetParam().name);
+    expectNoMismatch(t, named.name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Adversarial, Equivalence,
-                         testing::Values(namedScene{"tiny", tinyOnTheGrid}, namedScene{"duplicates", duplicates},
-                                         namedScene{"far", farAway}, namedScene{"huge", hugeAndNaN},
-                                         namedScene{"mirrors", [] { return mirrors(7); }},
-                                         namedScene{"grazing", grazing}, namedScene{"cluster", cluster},
-                                         namedScene{"collinear", collinear}, namedScene{"apart", apart},
-                                         namedScene{"unbounded", unboundedOnly},
-                                         namedScene{"crowd", [] { return crowd(17, 2500); }}),
-                         [](testing::TestParamInfo<namedScene> const& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Adversarial, Equivalence,
+    testing::Combine(testing::Values(namedScene{"tiny", tinyOnTheGrid}, namedScene{"duplicates", duplicates},
+                                     namedScene{"far", farAway}, namedScene{"huge", hugeAndNaN},
+                                     namedScene{"mirrors", [] { return mirrors(7); }}, namedScene{"grazing", grazing},
+                                     namedScene{"cluster", cluster}, namedScene{"collinear", collinear},
+                                     namedScene{"apart", apart}, namedScene{"unbounded", unboundedOnly},
+                                     namedScene{"crowd", [] { return crowd(17, 2500); }}),
+                     testing::ValuesIn(everyKernel())),
+    [](testing::TestParamInfo<std::tuple<namedScene, kernel>> const& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + nameOf(std::get<1>(info.param));
+    });
 
 TEST(Equivalence, SeededRandomScenes) {
     tally t;
     int const scenes = 12 * testScale();
     for (int seed = 0; seed < scenes; ++seed) {
         scene const s = randomScene(static_cast<unsigned>(seed));
-        sphereIndex index = indexOf(s);
-        compareImage(index, t);
-        if (seed % 3 == 0) {
-            scene const m = mirrors(static_cast<unsigned>(seed));
-            sphereIndex mirrored = indexOf(m);
-            compareImage(mirrored, t);
-        }
-        if (seed % 6 == 1) {
-            scene const c = crowd(static_cast<unsigned>(seed), 1500 + 300 * (seed % 5));
-            sphereIndex crowded = indexOf(c);
-            compareImage(crowded, t);
+        scene const m = mirrors(static_cast<unsigned>(seed));
+        scene const c = crowd(static_cast<unsigned>(seed), 1500 + 300 * (seed % 5));
+        for (kernel kind : kernelsHere()) {
+            sphereIndex index = indexOf(s, kind);
+            compareImage(index, t);
+            if (seed % 3 == 0) {
+                sphereIndex mirrored = indexOf(m, kind);
+                compareImage(mirrored, t);
+            }
+            if (seed % 6 == 1) {
+                sphereIndex crowded = indexOf(c, kind);
+                compareImage(crowded, t);
+            }
         }
     }
     expectNoMismatch(t, "random scenes");
@@ -272,11 +292,9 @@ TEST(Equivalence, SeededRandomScenes) {
 // Rays no pixel would cast: along the axes from starts on the faces of the
 // sphere boxes (where 0 * inf would break a slab test), and in random
 // directions a few ulps from unit length, as reflected rays are.
-TEST(Equivalence, RaysFromBoxFacesAndSkewedDirections) {
-    std::mt19937 rng(99);
+void expectRaysFromBoxFacesAsTheScans(sphereIndex const& index, std::mt19937& rng) {
     auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
-    scene const s = randomScene(5);
-    sphereIndex const index = indexOf(s);
+    scene const& s = index.world;
     tally t;
     vecteur const axes[] = {{1.0f, 0.0f, 0.0f},  {-1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f},
                             {0.0f, -1.0f, 0.0f}, {0.0f, 0.0f, 1.0f},  {0.0f, 0.0f, -1.0f}};
@@ -308,7 +326,15 @@ TEST(Equivalence, RaysFromBoxFacesAndSkewedDirections) {
         d = skew * d;
         compareRay(index, {start, d}, uniform(0.05f, 300.0f), t);
     }
-    expectNoMismatch(t, "extra rays");
+    expectNoMismatch(t, nameOf(index.tree.kind));
+}
+
+TEST(Equivalence, RaysFromBoxFacesAndSkewedDirections) {
+    scene const s = randomScene(5);
+    for (kernel kind : kernelsHere()) {
+        std::mt19937 rng(99);
+        expectRaysFromBoxFacesAsTheScans(indexOf(s, kind), rng);
+    }
 }
 
 std::vector<char> fileBytes(std::string const& name) {
@@ -384,9 +410,8 @@ listHistory askList(sphereIndex& index, unsigned from, unsigned which, int rays,
 // In a crowd a list waits for several rays and then is made; the answers
 // are the scans' all along, and so are those of the tree and the kept
 // blocker while the list waits.
-TEST(Equivalence, ListsThatWaitAnswerAsTheScansBeforeAndAfterTheyAreMade) {
-    scene const s = crowd(23, 2500);
-    sphereIndex index = indexOf(s);
+void expectWaitingListsAsTheScans(scene const& s, kernel kind) {
+    sphereIndex index = indexOf(s, kind);
     std::mt19937 rng(5);
     tally t;
     auto const perSphere = static_cast<unsigned>(index.lists.perSphere);
@@ -418,6 +443,14 @@ TEST(Equivalence, ListsThatWaitAnswerAsTheScansBeforeAndAfterTheyAreMade) {
     EXPECT_GT(made, 0);
     EXPECT_GT(blockedWaiting, 0);
     EXPECT_GT(unblockedWaiting, 0);
+}
+
+TEST(Equivalence, ListsThatWaitAnswerAsTheScansBeforeAndAfterTheyAreMade) {
+    scene const s = crowd(23, 2500);
+    for (kernel kind : kernelsHere()) {
+        SCOPED_TRACE(nameOf(kind));
+        expectWaitingListsAsTheScans(s, kind);
+    }
 }
 
 TEST(Equivalence, IndexedAndLiteralImagesHaveTheSameBytes) {
