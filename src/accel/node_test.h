@@ -12,7 +12,7 @@
 // The children of n that q meets below high, as bits 0 to width - 1, and for
 // each its entry: no point of the box lies nearer than that along q.
 template <typename L>
-unsigned meets(wideNode<L::width> const& n, boxQuery const& q, float high, float entry[L::width]) {
+inline unsigned meets(wideNode<L::width> const& n, boxQuery const& q, float high, float entry[L::width]) {
     L const kind{};
     L const s0 = splat(kind, q.start[0]);
     L const s1 = splat(kind, q.start[1]);

@@ -19,7 +19,7 @@ template <kernel kind>
 constexpr unsigned widthOf = kind == kernel::four ? 4 : 8;
 
 template <kernel kind>
-std::vector<wideNode<widthOf<kind>>> const& nodesOf(sphereTree const& tree) {
+inline std::vector<wideNode<widthOf<kind>>> const& nodesOf(sphereTree const& tree) {
     if constexpr (kind == kernel::four) {
         return tree.nodes4;
     } else {
@@ -29,7 +29,7 @@ std::vector<wideNode<widthOf<kind>>> const& nodesOf(sphereTree const& tree) {
 
 // The node's box test in the lanes of its kind.
 template <kernel kind>
-unsigned meetsIn(wideNode<widthOf<kind>> const& n, boxQuery const& q, float high, float* entry) {
+inline unsigned meetsIn(wideNode<widthOf<kind>> const& n, boxQuery const& q, float high, float* entry) {
     if constexpr (kind == kernel::four) {
         return meets<lanes4>(n, q, high, entry);
     } else if constexpr (kind == kernel::eight) {
@@ -44,7 +44,7 @@ unsigned meetsIn(wideNode<widthOf<kind>> const& n, boxQuery const& q, float high
 // is inlined into a walk, GCC leaves both loops rolled, which costs a dense
 // scene about 4% of its instructions.
 template <unsigned width>
-int byEntry(unsigned hits, float const* entry, unsigned* order) {
+inline int byEntry(unsigned hits, float const* entry, unsigned* order) {
     int count = 0;
 #pragma GCC unroll 8
     for (unsigned k = 0; k < width; ++k) {
@@ -63,7 +63,7 @@ int byEntry(unsigned hits, float const* entry, unsigned* order) {
 
 // The children set in hits, by index.
 template <unsigned width>
-int byIndex(unsigned hits, unsigned* order) {
+inline int byIndex(unsigned hits, unsigned* order) {
     int count = 0;
     for (unsigned k = 0; k < width; ++k) {
         if ((hits >> k & 1u) != 0) {
