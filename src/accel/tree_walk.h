@@ -1,41 +1,39 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "accel/box_query.h"
 #include "accel/lanes.h"
 #include "accel/lanes_pair.h"
 #include "accel/node_test.h"
-#include "accel/node_test_avx2.h"
 #include "accel/sphere_tree.h"
+#include "accel/tree_avx2.h"
 
 // The one walk of the sphere tree: every leaf whose box the query meets
 // within [q.low, high]. The nearest hit, the shadow test and the collection
 // of a sphere list are all this walk with their own leaf visit, and it is
-// written once for a tree of either width.
+// written once for a tree of either width. Every template here takes the
+// lanes L of the box test (lanes4, lanesPair, avx2Calls, or lanesAvx2 in the
+// AVX2 unit alone), so that the AVX2 unit's instances are its own.
 
-template <kernel kind>
-constexpr unsigned widthOf = kind == kernel::four ? 4 : 8;
-
-template <kernel kind>
-inline std::vector<wideNode<widthOf<kind>>> const& nodesOf(sphereTree const& tree) {
-    if constexpr (kind == kernel::four) {
+template <typename L>
+inline std::vector<wideNode<L::width>> const& nodesOf(sphereTree const& tree) {
+    if constexpr (L::width == 4) {
         return tree.nodes4;
     } else {
         return tree.nodes8;
     }
 }
 
-// The node's box test in the lanes of its kind.
-template <kernel kind>
-inline unsigned meetsIn(wideNode<widthOf<kind>> const& n, boxQuery const& q, float high, float* entry) {
-    if constexpr (kind == kernel::four) {
-        return meets<lanes4>(n, q, high, entry);
-    } else if constexpr (kind == kernel::eight) {
-        return meets<lanesPair>(n, q, high, entry);
-    } else {
+// The node's box test in lanes L.
+template <typename L>
+inline unsigned meetsIn(wideNode<L::width> const& n, boxQuery const& q, float high, float* entry) {
+    if constexpr (std::is_same_v<L, avx2Calls>) {
         return meetsAvx2(n, q, high, entry);
+    } else {
+        return meets<L>(n, q, high, entry);
     }
 }
 
@@ -43,11 +41,11 @@ inline unsigned meetsIn(wideNode<widthOf<kind>> const& n, boxQuery const& q, flo
 // gives their number. The unroll pragmas here and in walkNodes: once this
 // is inlined into a walk, GCC leaves both loops rolled, which costs a dense
 // scene about 4% of its instructions.
-template <unsigned width>
+template <typename L>
 inline int byEntry(unsigned hits, float const* entry, unsigned* order) {
     int count = 0;
 #pragma GCC unroll 8
-    for (unsigned k = 0; k < width; ++k) {
+    for (unsigned k = 0; k < L::width; ++k) {
         if ((hits >> k & 1u) == 0) {
             continue;
         }
@@ -62,10 +60,10 @@ inline int byEntry(unsigned hits, float const* entry, unsigned* order) {
 }
 
 // The children set in hits, by index.
-template <unsigned width>
+template <typename L>
 inline int byIndex(unsigned hits, unsigned* order) {
     int count = 0;
-    for (unsigned k = 0; k < width; ++k) {
+    for (unsigned k = 0; k < L::width; ++k) {
         if ((hits >> k & 1u) != 0) {
             order[count++] = k;
         }
@@ -73,11 +71,17 @@ inline int byIndex(unsigned hits, unsigned* order) {
     return count;
 }
 
-// walkLeaves (below) on a tree of one kind.
-template <kernel kind, bool nearestFirst, typename Visit>
+// Calls visit(first, count) for each leaf met, the leaf holding positions
+// first to first + count - 1 of tree.leafSpheres, until it returns true;
+// true when one did. visit may lower high and q.reach as it learns: a box
+// entered beyond high is then skipped. With nearestFirst the children of a
+// node are taken nearest entry first (leaves at once, nodes from the stack),
+// so that a nearest hit lowers high early. The tree's nodes are those of
+// width L::width, and not empty.
+template <typename L, bool nearestFirst, typename Visit>
 bool walkNodes(sphereTree const& tree, boxQuery const& q, float const& high, Visit const& visit) {
-    constexpr unsigned width = widthOf<kind>;
-    auto const& nodes = nodesOf<kind>(tree);
+    constexpr unsigned width = L::width;
+    auto const& nodes = nodesOf<L>(tree);
     struct pending {
         std::uint32_t node;
         float entry;
@@ -92,9 +96,9 @@ bool walkNodes(sphereTree const& tree, boxQuery const& q, float const& high, Vis
         }
         wideNode<width> const& n = nodes[top.node];
         float entry[width];
-        unsigned const hits = meetsIn<kind>(n, q, high, entry);
+        unsigned const hits = meetsIn<L>(n, q, high, entry);
         unsigned order[width];
-        int const count = nearestFirst ? byEntry<width>(hits, entry, order) : byIndex<width>(hits, order);
+        int const count = nearestFirst ? byEntry<L>(hits, entry, order) : byIndex<L>(hits, order);
         unsigned waiting[width];
         int nodeCount = 0;
 #pragma GCC unroll 8
@@ -115,21 +119,16 @@ bool walkNodes(sphereTree const& tree, boxQuery const& q, float const& high, Vis
     return false;
 }
 
-// Calls visit(first, count) for each leaf met, the leaf holding positions
-// first to first + count - 1 of tree.leafSpheres, until it returns true;
-// true when one did. visit may lower high and q.reach as it learns: a box
-// entered beyond high is then skipped. With nearestFirst the children of a
-// node are taken nearest entry first (leaves at once, nodes from the stack),
-// so that a nearest hit lowers high early.
+// walkNodes on the tree's own kind; false for a tree without nodes.
 template <bool nearestFirst, typename Visit>
 bool walkLeaves(sphereTree const& tree, boxQuery const& q, float const& high, Visit const& visit) {
     switch (tree.kind) {
         case kernel::four:
-            return !tree.nodes4.empty() && walkNodes<kernel::four, nearestFirst>(tree, q, high, visit);
+            return !tree.nodes4.empty() && walkNodes<lanes4, nearestFirst>(tree, q, high, visit);
         case kernel::eight:
-            return !tree.nodes8.empty() && walkNodes<kernel::eight, nearestFirst>(tree, q, high, visit);
+            return !tree.nodes8.empty() && walkNodes<lanesPair, nearestFirst>(tree, q, high, visit);
         case kernel::eightAvx2:
-            return !tree.nodes8.empty() && walkNodes<kernel::eightAvx2, nearestFirst>(tree, q, high, visit);
+            return !tree.nodes8.empty() && walkNodes<avx2Calls, nearestFirst>(tree, q, high, visit);
     }
     return false;
 }

@@ -19,7 +19,7 @@
 #include "accel/lanes.h"
 #include "accel/lanes_pair.h"
 #include "accel/node_test.h"
-#include "accel/node_test_avx2.h"
+#include "accel/tree_avx2.h"
 #include "equivalence.h"
 #include "geometry/intersect.h"
 #include "render/camera.h"
