@@ -3,17 +3,23 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <limits>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "accel/bounds.h"
 #include "accel/candidates.h"
 #include "accel/indexed_draw.h"
+#include "accel/sphere_tree.h"
 #include "equivalence.h"
 #include "render/camera.h"
 #include "render/draw.h"
@@ -250,6 +256,123 @@ TEST_P(Equivalence, EveryRayOfEveryPixel) {
     tally t;
     compareImage(index, t);
     expectNoMismatch(t, named.name);
+}
+
+// The tree's shape, which the walk relies on: every distinct bounded sphere
+// in exactly one leaf, each inside the float box (centre, half sizes, their
+// sum, largest radius) of every node above it, in exact arithmetic; leaves
+// no larger than leafSize; the depth within what the walk's stack is sized
+// for.
+struct treeCheck {
+    sphereTree const& tree;
+    std::vector<int> seen;  // how often each leaf position is reached
+    int deepest = 0;
+    std::string first;  // the first fault
+
+    void fault(std::string const& what) {
+        if (first.empty()) {
+            first = what;
+        }
+    }
+};
+
+using wide = long double;
+
+// Whether the sphere lies in child k of n, as the box test takes the box.
+template <unsigned width>
+bool holds(wideNode<width> const& n, unsigned k, sphere const& b) {
+    wide const r = std::fabs(static_cast<wide>(b.radius));
+    wide const centre[3] = {b.center.x, b.center.y, b.center.z};
+    wide halves = 0.0L;
+    for (int a = 0; a < 3; ++a) {
+        wide const half = n.half[a][k];
+        halves += half;
+        if (std::fabs(centre[a] - static_cast<wide>(n.mid[a][k])) + r > half) {
+            return false;
+        }
+    }
+    return halves <= static_cast<wide>(n.halfSum[k]) && r <= static_cast<wide>(n.radius[k]);
+}
+
+// Checks the subtree of node at, below the boxes (node, child) of its
+// ancestors, and every leaf in it.
+template <unsigned width>
+void checkNode(treeCheck& c, std::vector<wideNode<width>> const& nodes, std::uint32_t at,
+               std::vector<std::pair<std::uint32_t, unsigned>>& boxes) {
+    c.deepest = std::max(c.deepest, static_cast<int>(boxes.size()) + 1);
+    wideNode<width> const& n = nodes[at];
+    if (n.used == 0 || n.used > width) {
+        c.fault("node " + std::to_string(at) + " uses " + std::to_string(n.used) + " children");
+        return;
+    }
+    for (unsigned k = 0; k < n.used; ++k) {
+        boxes.emplace_back(at, k);
+        if (n.count[k] == 0) {
+            if (n.child[k] >= nodes.size() || n.child[k] <= at) {
+                c.fault("node " + std::to_string(at) + " points to node " + std::to_string(n.child[k]));
+            } else {
+                checkNode(c, nodes, n.child[k], boxes);
+            }
+        } else if (n.count[k] > leafSize || n.child[k] + n.count[k] > c.tree.leafSpheres.size()) {
+            c.fault("a leaf of " + std::to_string(n.count[k]) + " at " + std::to_string(n.child[k]));
+        } else {
+            for (std::uint32_t p = n.child[k]; p < n.child[k] + n.count[k]; ++p) {
+                ++c.seen[p];
+                for (auto const& [node, child] : boxes) {
+                    if (!holds(nodes[node], child, c.tree.leafSpheres[p])) {
+                        c.fault("sphere " + std::to_string(c.tree.leafIds[p]) + " is outside child " +
+                                std::to_string(child) + " of node " + std::to_string(node));
+                    }
+                }
+            }
+        }
+        boxes.pop_back();
+    }
+}
+
+TEST_P(Equivalence, TreeHoldsEveryDistinctSphereOnceInsideEveryBoxAboveIt) {
+    auto const& [named, kind] = GetParam();
+    scene const s = named.make();
+    sphereTree const tree = buildTree(s, kind);
+    ASSERT_EQ(tree.kind, kind);
+    treeCheck c{tree, std::vector<int>(tree.leafSpheres.size(), 0), 0, {}};
+    std::vector<std::pair<std::uint32_t, unsigned>> boxes;
+    if (kind == kernel::four) {
+        ASSERT_TRUE(tree.nodes8.empty());
+        if (!tree.nodes4.empty()) {
+            checkNode(c, tree.nodes4, 0, boxes);
+        }
+    } else {
+        ASSERT_TRUE(tree.nodes4.empty());
+        if (!tree.nodes8.empty()) {
+            checkNode(c, tree.nodes8, 0, boxes);
+        }
+    }
+    EXPECT_EQ(c.first, "");
+    EXPECT_EQ(std::count(c.seen.begin(), c.seen.end(), 1), static_cast<long>(c.seen.size()))
+        << "a leaf position reached other than once";
+    EXPECT_LE(c.deepest, binaryLevels);
+    // The leaves hold copies of the first of each group of bit-identical
+    // bounded spheres, each once; the rest of those firsts are unbounded.
+    std::vector<int> held(s.spheres.size(), 0);
+    for (std::size_t p = 0; p < tree.leafIds.size(); ++p) {
+        ASSERT_LT(tree.leafIds[p], s.spheres.size());
+        sphere const& b = s.spheres[tree.leafIds[p]];
+        EXPECT_EQ(std::memcmp(&b, &tree.leafSpheres[p], sizeof b), 0);
+        EXPECT_TRUE(boundable(b));
+        ++held[tree.leafIds[p]];
+    }
+    for (unsigned i : tree.unbounded) {
+        ++held[i];
+    }
+    for (unsigned i = 0; i < s.spheres.size(); ++i) {
+        bool first = true;
+        for (unsigned k = 0; k < i && first; ++k) {
+            first = std::memcmp(&s.spheres[k].center, &s.spheres[i].center, sizeof(point)) != 0 ||
+                    std::memcmp(&s.spheres[k].radius, &s.spheres[i].radius, sizeof(float)) != 0;
+        }
+        EXPECT_EQ(held[i], first ? 1 : 0) << "sphere " << i;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
