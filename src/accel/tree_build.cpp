@@ -310,7 +310,9 @@ unsigned gather(std::vector<binaryNode> const& nodes, unsigned at, unsigned out[
     return count;
 }
 
-// The wide node into, from the binary node at and its descendants.
+// The wide node into, from the binary node at and its descendants. Each
+// child node is laid out right after the subtree of the one before it
+// (depth first), so a walk that goes down reads nearby memory.
 template <unsigned width>
 void collapse(std::vector<binaryNode> const& nodes, unsigned at, unsigned into, std::vector<wideNode<width>>& wide) {
     unsigned kids[width];
@@ -323,11 +325,7 @@ void collapse(std::vector<binaryNode> const& nodes, unsigned at, unsigned into, 
         setChild(w, k, c, node);
         if (c.count == 0) {
             wide.push_back({});
-        }
-    }
-    for (unsigned k = 0; k < count; ++k) {
-        if (nodes[kids[k]].count == 0) {
-            collapse(nodes, kids[k], w.child[k], wide);
+            collapse(nodes, kids[k], node, wide);
         }
     }
     wide[into] = w;
