@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "accel/sphere_index.h"
+#include "accel/index_build.h"
 #include "geometry/ray.h"
 #include "scene/records.h"
 
@@ -19,17 +19,14 @@ struct tally {
 // far limit, and the shadow answer for limit (as the light distance).
 void compareRay(sphereIndex const& index, ray const& r, float limit, tally& out);
 
-// Traces every pixel of s through the pass loop with answers that ask both
-// the plain scan and the index, count every disagreement and go on with the
-// scan's answer; checks that each sphere hitSphere accepts on a view ray is
-// in that row's spans and each one that blocks a listed shadow ray or meets
-// a ray inside its nearby reach is in the list; and compares each pixel's
-// three floats from the indexed tracer with tracePixel's, bit for bit.
-void compareImage(sphereIndex& index, tally& out);
-
-// The index of s as the program builds it, no list made yet, its tree of
-// the kind given.
-sphereIndex indexOf(scene const& s, kernel kind);
+// Traces every pixel of the scene through the pass loop with answers that
+// ask both the plain scan and the index, count every disagreement and go on
+// with the scan's answer; checks that each sphere hitSphere accepts on a
+// view ray is in that row's spans and each one that blocks a listed shadow
+// ray or meets a ray inside its nearby reach is in the list; and compares
+// each pixel's three floats from both indexed tracers with tracePixel's, bit
+// for bit. Needs an index fresh from buildIndex, with a tree and a sweep.
+void compareImage(builtIndex& built, tally& out);
 
 // Every kind of tree: the AVX2 one is skipped where this CPU cannot run it.
 std::vector<kernel> everyKernel();

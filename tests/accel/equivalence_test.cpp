@@ -252,9 +252,9 @@ TEST_P(Equivalence, EveryRayOfEveryPixel) {
         GTEST_SKIP() << "this CPU has no AVX2";
     }
     scene const s = named.make();
-    sphereIndex index = indexOf(s, kind);
+    builtIndex built = buildIndex(s, kind);
     tally t;
-    compareImage(index, t);
+    compareImage(built, t);
     expectNoMismatch(t, named.name);
 }
 
@@ -396,14 +396,14 @@ TEST(Equivalence, SeededRandomScenes) {
         scene const m = mirrors(static_cast<unsigned>(seed));
         scene const c = crowd(static_cast<unsigned>(seed), 1500 + 300 * (seed % 5));
         for (kernel kind : kernelsHere()) {
-            sphereIndex index = indexOf(s, kind);
+            builtIndex index = buildIndex(s, kind);
             compareImage(index, t);
             if (seed % 3 == 0) {
-                sphereIndex mirrored = indexOf(m, kind);
+                builtIndex mirrored = buildIndex(m, kind);
                 compareImage(mirrored, t);
             }
             if (seed % 6 == 1) {
-                sphereIndex crowded = indexOf(c, kind);
+                builtIndex crowded = buildIndex(c, kind);
                 compareImage(crowded, t);
             }
         }
@@ -456,7 +456,8 @@ TEST(Equivalence, RaysFromBoxFacesAndSkewedDirections) {
     scene const s = randomScene(5);
     for (kernel kind : kernelsHere()) {
         std::mt19937 rng(99);
-        expectRaysFromBoxFacesAsTheScans(indexOf(s, kind), rng);
+        builtIndex const built = buildIndex(s, kind);
+        expectRaysFromBoxFacesAsTheScans(built.index, rng);
     }
 }
 
@@ -490,24 +491,24 @@ struct listHistory {
 listHistory askList(sphereIndex& index, unsigned from, unsigned which, int rays, std::mt19937& rng, tally& out) {
     scene const& s = index.world;
     sphere const& own = s.spheres[from];
-    std::size_t const entry = index.lists.rowOf[from] * index.lists.perSphere + which;
+    listEntry const* entry =
+        which < s.lights.size() ? shadowEntry(index.lists, from, which) : nearbyEntry(index.lists, from);
     listHistory history;
     for (int k = 1; k <= rays; ++k) {
         vecteur n{};
         point const start = onSurface(own, rng, n);
-        bool const waiting = index.lists.entries[entry].count == notMade;
+        bool const waiting = entry->state == listState::waiting;
         if (which < s.lights.size()) {
             vecteur const toLight = s.lights[which].pos - start;
             float const d = std::sqrt(toLight * toLight);
             ray const shadow{start, (1.0f / d) * toLight};
             bool const expected = scanShadow(s, shadow, d);
             ++out.rays;
-            if (shadowed(index, shadow, d, from, which) != expected) {
+            if (blockedOf(index, shadow, d, from, which) != expected) {
                 ++out.mismatches;
             }
-            listEntry const after = index.lists.entries[entry];
-            if (after.count == notMade && expected && after.first != noBlocker &&
-                !blocks(s.spheres[after.first], shadow, d)) {
+            if (entry->state == listState::waiting && expected && entry->lastBlocker != noBlocker &&
+                !blocks(s.spheres[entry->lastBlocker], shadow, d)) {
                 ++out.mismatches;
             }
             history.waitedBlocked = history.waitedBlocked || (waiting && expected);
@@ -519,11 +520,11 @@ listHistory askList(sphereIndex& index, unsigned from, unsigned which, int rays,
             int const expected = scanNearest(s, reflected, t);
             float got = farLimit;
             ++out.rays;
-            if (nearestFrom(index, reflected, got, from) != expected || got != t) {
+            if (nearestOf(index, reflected, got, from) != expected || got != t) {
                 ++out.mismatches;
             }
         }
-        if (history.madeOn == 0 && index.lists.entries[entry].count != notMade) {
+        if (history.madeOn == 0 && entry->state != listState::waiting) {
             history.madeOn = k;
         }
     }
@@ -534,11 +535,12 @@ listHistory askList(sphereIndex& index, unsigned from, unsigned which, int rays,
 // are the scans' all along, and so are those of the tree and the kept
 // blocker while the list waits.
 void expectWaitingListsAsTheScans(scene const& s, kernel kind) {
-    sphereIndex index = indexOf(s, kind);
+    builtIndex built = buildIndex(s, kind);
+    sphereIndex& index = built.index;
     std::mt19937 rng(5);
     tally t;
-    auto const perSphere = static_cast<unsigned>(index.lists.perSphere);
-    ASSERT_GT(perSphere, 0u);
+    ASSERT_TRUE(kept(index.lists));
+    auto const perSphere = static_cast<unsigned>(s.lights.size() + 1);
     std::vector<unsigned> const& order = index.tree.leafIds;
     // The first lists are made at once and tell the crowd from their length.
     std::size_t sphere = 0;
