@@ -20,6 +20,7 @@
 #include "accel/wide_node.h"
 #include "geometry/intersect.h"
 #include "geometry/ray.h"
+#include "render/query_count.h"
 #include "scene/records.h"
 
 #if defined(__x86_64__) || defined(__i386__)

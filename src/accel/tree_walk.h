@@ -10,6 +10,7 @@
 #include "accel/node_test.h"
 #include "accel/sphere_tree.h"
 #include "accel/tree_avx2.h"
+#include "render/query_count.h"
 
 // The one walk of the sphere tree: every leaf whose box the query meets
 // within [q.low, high]. The nearest hit, the shadow test and the collection
@@ -95,6 +96,7 @@ bool walkNodes(sphereTree const& tree, boxQuery const& q, float const& high, Vis
             continue;
         }
         wideNode<width> const& n = nodes[top.node];
+        countWork(work::nodeVisit);
         float entry[width];
         unsigned const hits = meetsIn<L>(n, q, high, entry);
         unsigned order[width];
