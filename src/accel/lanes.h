@@ -3,6 +3,8 @@
 // Four floats handled as one, with SSE2 on x86-64 and NEON on aarch64 and a
 // plain loop elsewhere. Each lane is one correctly rounded single-precision
 // operation whichever way is compiled; min and max are only used on numbers.
+// load and splat take a value of the lane type only to say which lanes are
+// meant, so that code written for any width can name them.
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -12,91 +14,94 @@
 
 #if defined(__SSE2__)
 
-struct lanes {
+struct lanes4 {
+    static constexpr unsigned width = 4;
     __m128 v;
 };
-struct laneMask {
+struct mask4 {
     __m128 v;
 };
-inline lanes load(float const* p) { return {_mm_loadu_ps(p)}; }
-inline lanes splat(float a) { return {_mm_set1_ps(a)}; }
-inline lanes operator+(lanes a, lanes b) { return {_mm_add_ps(a.v, b.v)}; }
-inline lanes operator-(lanes a, lanes b) { return {_mm_sub_ps(a.v, b.v)}; }
-inline lanes operator*(lanes a, lanes b) { return {_mm_mul_ps(a.v, b.v)}; }
-inline lanes min(lanes a, lanes b) { return {_mm_min_ps(a.v, b.v)}; }
-inline lanes max(lanes a, lanes b) { return {_mm_max_ps(a.v, b.v)}; }
-inline lanes abs(lanes a) { return {_mm_andnot_ps(_mm_set1_ps(-0.0f), a.v)}; }
-inline laneMask operator<=(lanes a, lanes b) { return {_mm_cmple_ps(a.v, b.v)}; }
-inline laneMask operator&(laneMask a, laneMask b) { return {_mm_and_ps(a.v, b.v)}; }
-inline unsigned bits(laneMask m) { return static_cast<unsigned>(_mm_movemask_ps(m.v)); }
-inline void store(float* p, lanes a) { _mm_storeu_ps(p, a.v); }
+inline lanes4 load(lanes4 /*kind*/, float const* p) { return {_mm_loadu_ps(p)}; }
+inline lanes4 splat(lanes4 /*kind*/, float a) { return {_mm_set1_ps(a)}; }
+inline lanes4 operator+(lanes4 a, lanes4 b) { return {_mm_add_ps(a.v, b.v)}; }
+inline lanes4 operator-(lanes4 a, lanes4 b) { return {_mm_sub_ps(a.v, b.v)}; }
+inline lanes4 operator*(lanes4 a, lanes4 b) { return {_mm_mul_ps(a.v, b.v)}; }
+inline lanes4 min(lanes4 a, lanes4 b) { return {_mm_min_ps(a.v, b.v)}; }
+inline lanes4 max(lanes4 a, lanes4 b) { return {_mm_max_ps(a.v, b.v)}; }
+inline lanes4 abs(lanes4 a) { return {_mm_andnot_ps(_mm_set1_ps(-0.0f), a.v)}; }
+inline mask4 operator<=(lanes4 a, lanes4 b) { return {_mm_cmple_ps(a.v, b.v)}; }
+inline mask4 operator&(mask4 a, mask4 b) { return {_mm_and_ps(a.v, b.v)}; }
+inline unsigned bits(mask4 m) { return static_cast<unsigned>(_mm_movemask_ps(m.v)); }
+inline void store(float* p, lanes4 a) { _mm_storeu_ps(p, a.v); }
 
 #elif defined(__ARM_NEON)
 
-struct lanes {
+struct lanes4 {
+    static constexpr unsigned width = 4;
     float32x4_t v;
 };
-struct laneMask {
+struct mask4 {
     uint32x4_t v;
 };
-inline lanes load(float const* p) { return {vld1q_f32(p)}; }
-inline lanes splat(float a) { return {vdupq_n_f32(a)}; }
-inline lanes operator+(lanes a, lanes b) { return {vaddq_f32(a.v, b.v)}; }
-inline lanes operator-(lanes a, lanes b) { return {vsubq_f32(a.v, b.v)}; }
-inline lanes operator*(lanes a, lanes b) { return {vmulq_f32(a.v, b.v)}; }
-inline lanes min(lanes a, lanes b) { return {vminq_f32(a.v, b.v)}; }
-inline lanes max(lanes a, lanes b) { return {vmaxq_f32(a.v, b.v)}; }
-inline lanes abs(lanes a) { return {vabsq_f32(a.v)}; }
-inline laneMask operator<=(lanes a, lanes b) { return {vcleq_f32(a.v, b.v)}; }
-inline laneMask operator&(laneMask a, laneMask b) { return {vandq_u32(a.v, b.v)}; }
-inline unsigned bits(laneMask m) {
+inline lanes4 load(lanes4 /*kind*/, float const* p) { return {vld1q_f32(p)}; }
+inline lanes4 splat(lanes4 /*kind*/, float a) { return {vdupq_n_f32(a)}; }
+inline lanes4 operator+(lanes4 a, lanes4 b) { return {vaddq_f32(a.v, b.v)}; }
+inline lanes4 operator-(lanes4 a, lanes4 b) { return {vsubq_f32(a.v, b.v)}; }
+inline lanes4 operator*(lanes4 a, lanes4 b) { return {vmulq_f32(a.v, b.v)}; }
+inline lanes4 min(lanes4 a, lanes4 b) { return {vminq_f32(a.v, b.v)}; }
+inline lanes4 max(lanes4 a, lanes4 b) { return {vmaxq_f32(a.v, b.v)}; }
+inline lanes4 abs(lanes4 a) { return {vabsq_f32(a.v)}; }
+inline mask4 operator<=(lanes4 a, lanes4 b) { return {vcleq_f32(a.v, b.v)}; }
+inline mask4 operator&(mask4 a, mask4 b) { return {vandq_u32(a.v, b.v)}; }
+inline unsigned bits(mask4 m) {
     uint32x4_t const weights = {1, 2, 4, 8};
     return vaddvq_u32(vandq_u32(m.v, weights));
 }
-inline void store(float* p, lanes a) { vst1q_f32(p, a.v); }
+inline void store(float* p, lanes4 a) { vst1q_f32(p, a.v); }
 
 #else
 
-struct lanes {
+struct lanes4 {
+    static constexpr unsigned width = 4;
     float v[4];
 };
-struct laneMask {
+struct mask4 {
     bool v[4];
 };
-inline lanes load(float const* p) { return {{p[0], p[1], p[2], p[3]}}; }
-inline lanes splat(float a) { return {{a, a, a, a}}; }
+inline lanes4 load(lanes4 /*kind*/, float const* p) { return {{p[0], p[1], p[2], p[3]}}; }
+inline lanes4 splat(lanes4 /*kind*/, float a) { return {{a, a, a, a}}; }
 template <typename F>
-lanes each(lanes a, lanes b, F f) {
+lanes4 each(lanes4 a, lanes4 b, F f) {
     return {{f(a.v[0], b.v[0]), f(a.v[1], b.v[1]), f(a.v[2], b.v[2]), f(a.v[3], b.v[3])}};
 }
-inline lanes operator+(lanes a, lanes b) {
+inline lanes4 operator+(lanes4 a, lanes4 b) {
     return each(a, b, [](float x, float y) { return x + y; });
 }
-inline lanes operator-(lanes a, lanes b) {
+inline lanes4 operator-(lanes4 a, lanes4 b) {
     return each(a, b, [](float x, float y) { return x - y; });
 }
-inline lanes operator*(lanes a, lanes b) {
+inline lanes4 operator*(lanes4 a, lanes4 b) {
     return each(a, b, [](float x, float y) { return x * y; });
 }
-inline lanes min(lanes a, lanes b) {
+inline lanes4 min(lanes4 a, lanes4 b) {
     return each(a, b, [](float x, float y) { return x < y ? x : y; });
 }
-inline lanes max(lanes a, lanes b) {
+inline lanes4 max(lanes4 a, lanes4 b) {
     return each(a, b, [](float x, float y) { return x > y ? x : y; });
 }
-inline lanes abs(lanes a) {
+inline lanes4 abs(lanes4 a) {
     return each(a, a, [](float x, float) { return x < 0.0f ? -x : x; });
 }
-inline laneMask operator<=(lanes a, lanes b) {
+inline mask4 operator<=(lanes4 a, lanes4 b) {
     return {{a.v[0] <= b.v[0], a.v[1] <= b.v[1], a.v[2] <= b.v[2], a.v[3] <= b.v[3]}};
 }
-inline laneMask operator&(laneMask a, laneMask b) {
+inline mask4 operator&(mask4 a, mask4 b) {
     return {{a.v[0] && b.v[0], a.v[1] && b.v[1], a.v[2] && b.v[2], a.v[3] && b.v[3]}};
 }
-inline unsigned bits(laneMask m) {
+inline unsigned bits(mask4 m) {
     return (m.v[0] ? 1u : 0u) | (m.v[1] ? 2u : 0u) | (m.v[2] ? 4u : 0u) | (m.v[3] ? 8u : 0u);
 }
-inline void store(float* p, lanes a) {
+inline void store(float* p, lanes4 a) {
     for (int k = 0; k < 4; ++k) {
         p[k] = a.v[k];
     }
