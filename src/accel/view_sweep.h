@@ -33,7 +33,7 @@ struct span {
 };
 
 struct viewSweep {
-    std::vector<disk> disks;       // of every sphere of the tree, by lowest row
+    std::vector<disk> disks;       // of the tree's spheres that reach a pixel, by first row
     std::size_t nextDisk = 0;      // the first disk not yet active
     std::vector<unsigned> active;  // disks that may reach the current row
     std::vector<span> spans;       // the current row's spans, by first column
