@@ -94,6 +94,29 @@ void placeSorted(std::vector<disk>& disks, sphereTree const& tree, std::vector<s
     std::sort(disks.begin(), disks.end(), [](disk const& a, disk const& b) { return lowestRow(a) < lowestRow(b); });
 }
 
+// Adds spans[from, to) to the open set, kept by root floor, each after the
+// open spans of the same floor. They are sorted among themselves where they
+// lie (the row reads them no more), then merged in from the end of the open
+// set: a crowd of spans opening at one column costs a sort, not a move of
+// the open set for each. The open set has room for every span of the row.
+void openSpans(std::vector<span>& spans, std::size_t from, std::size_t to, std::vector<span>& open) {
+    std::sort(spans.begin() + static_cast<std::ptrdiff_t>(from), spans.begin() + static_cast<std::ptrdiff_t>(to),
+              [](span const& a, span const& b) { return a.rootFloor < b.rootFloor; });
+    std::size_t held = open.size();
+    std::size_t adding = to - from;
+    open.resize(held + adding);
+    std::size_t place = held + adding;
+    while (adding > 0) {
+        span const& opening = spans[from + adding - 1];
+        if (held > 0 && opening.rootFloor < open[held - 1].rootFloor) {
+            open[--place] = open[--held];
+        } else {
+            open[--place] = opening;
+            --adding;
+        }
+    }
+}
+
 }  // namespace
 
 void startSweep(viewSweep& sweep, scene const& s, sphereTree const& tree) {
@@ -143,13 +166,14 @@ void sweepRow(viewSweep& sweep, int y) {
 }
 
 int sweepTo(viewSweep& sweep, int x) {
-    std::vector<span> const& spans = sweep.spans;
+    std::vector<span>& spans = sweep.spans;
     std::vector<span>& open = sweep.open;
+    std::size_t const from = sweep.nextSpan;
     while (sweep.nextSpan < spans.size() && spans[sweep.nextSpan].first <= x) {
-        span const& opening = spans[sweep.nextSpan++];
-        auto const later = std::upper_bound(open.begin(), open.end(), opening.rootFloor,
-                                            [](float floor, span const& c) { return floor < c.rootFloor; });
-        open.insert(later, opening);
+        ++sweep.nextSpan;
+    }
+    if (sweep.nextSpan > from) {
+        openSpans(spans, from, sweep.nextSpan, open);
     }
     open.erase(std::remove_if(open.begin(), open.end(), [x](span const& c) { return c.last < x; }), open.end());
     if (!open.empty()) {

@@ -215,6 +215,59 @@ scene collinear() {
     return s;
 }
 
+// Spheres on a few shared columns, with a few shared depths and radii: at
+// each of those columns hundreds of spans open at once, many with the same
+// root floor, among spans already open.
+scene stacked() {
+    std::mt19937 rng(31);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    scene s = frame(24, 16);
+    float const columns[] = {3.0f, 3.0f, 9.5f, 16.0f};
+    float const depths[] = {0.0f, 40.0f, 40.0f, 300.0f};
+    float const radii[] = {1.5f, 3.0f, 3.0f, 6.0f};
+    for (int i = 0; i < 400; ++i) {
+        s.spheres.push_back({{columns[rng() % 4], uniform(-4.0f, 20.0f), depths[rng() % 4]},
+                             radii[rng() % 4],
+                             static_cast<int>(rng() % s.materials.size())});
+    }
+    return s;
+}
+
+// Spheres in a band around the border of the image, some just inside it,
+// most outside at up to ten pixels, near and far from the camera (where the
+// view disks widen most): disks that just reach the first or last row or
+// column, and disks that just miss them.
+scene edges(int width, int height, int count) {
+    std::mt19937 rng(static_cast<unsigned>(width * 131 + height));
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    scene s = frame(width, height);
+    auto const w = static_cast<float>(width);
+    auto const h = static_cast<float>(height);
+    float const depths[] = {0.0f, 9990.0f, -9000.0f, 200.0f};
+    for (int i = 0; i < count; ++i) {
+        float const out = uniform(-3.0f, 10.0f);  // how far outside its edge
+        float const along = uniform(-10.0f, (i % 2 == 0 ? w : h) + 10.0f);
+        point c{};
+        switch (i % 4) {
+            case 0:
+                c = {along, -1.0f - out, 0.0f};
+                break;
+            case 1:
+                c = {along, h + out, 0.0f};
+                break;
+            case 2:
+                c = {-1.0f - out, along, 0.0f};
+                break;
+            default:
+                c = {w + out, along, 0.0f};
+                break;
+        }
+        c.z = depths[rng() % 4];
+        s.spheres.push_back({c, rng() % 5 == 0 ? 0.0f : uniform(0.0f, 3.0f), static_cast<int>(rng() % 4)});
+    }
+    return s;
+}
+
 struct namedScene {
     char const* name;
     std::function<scene()> make;
@@ -237,15 +290,17 @@ TEST_P(Equivalence, EveryRayOfEveryPixel) {
     expectNoMismatch(t, GetParam().name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Adversarial, Equivalence,
-                         testing::Values(namedScene{"tiny", tinyOnTheGrid}, namedScene{"duplicates", duplicates},
-                                         namedScene{"far", farAway}, namedScene{"huge", hugeAndNaN},
-                                         namedScene{"mirrors", [] { return mirrors(7); }},
-                                         namedScene{"grazing", grazing}, namedScene{"cluster", cluster},
-                                         namedScene{"collinear", collinear}, namedScene{"apart", apart},
-                                         namedScene{"unbounded", unboundedOnly},
-                                         namedScene{"crowd", [] { return crowd(17, 2500); }}),
-                         [](testing::TestParamInfo<namedScene> const& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Adversarial, Equivalence,
+    testing::Values(namedScene{"tiny", tinyOnTheGrid}, namedScene{"duplicates", duplicates}, namedScene{"far", farAway},
+                    namedScene{"huge", hugeAndNaN}, namedScene{"mirrors", [] { return mirrors(7); }},
+                    namedScene{"grazing", grazing}, namedScene{"cluster", cluster}, namedScene{"collinear", collinear},
+                    namedScene{"apart", apart}, namedScene{"unbounded", unboundedOnly},
+                    namedScene{"crowd", [] { return crowd(17, 2500); }}, namedScene{"stacked", stacked},
+                    // Fewer disks than rows, and more.
+                    namedScene{"edgesTall", [] { return edges(12, 150, 100); }},
+                    namedScene{"edgesWide", [] { return edges(150, 12, 100); }}),
+    [](testing::TestParamInfo<namedScene> const& info) { return std::string(info.param.name); });
 
 TEST(Equivalence, SeededRandomScenes) {
     tally t;
