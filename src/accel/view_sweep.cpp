@@ -117,6 +117,9 @@ void openSpans(std::vector<span>& spans, std::size_t from, std::size_t to, std::
     }
 }
 
+// Whether spans[k] exists and starts by column x.
+bool startsBy(std::vector<span> const& spans, std::size_t k, int x) { return k < spans.size() && spans[k].first <= x; }
+
 }  // namespace
 
 void startSweep(viewSweep& sweep, scene const& s, sphereTree const& tree) {
@@ -168,12 +171,21 @@ void sweepRow(viewSweep& sweep, int y) {
 int sweepTo(viewSweep& sweep, int x) {
     std::vector<span>& spans = sweep.spans;
     std::vector<span>& open = sweep.open;
-    std::size_t const from = sweep.nextSpan;
-    while (sweep.nextSpan < spans.size() && spans[sweep.nextSpan].first <= x) {
-        ++sweep.nextSpan;
-    }
-    if (sweep.nextSpan > from) {
-        openSpans(spans, from, sweep.nextSpan, open);
+    if (startsBy(spans, sweep.nextSpan, x)) {
+        if (startsBy(spans, sweep.nextSpan + 1, x)) {
+            // A crowd of spans opens here: sorted and merged in at once.
+            std::size_t const from = sweep.nextSpan;
+            while (startsBy(spans, sweep.nextSpan, x)) {
+                ++sweep.nextSpan;
+            }
+            openSpans(spans, from, sweep.nextSpan, open);
+        } else {
+            // Most columns open one span at most: its place found by halving.
+            span const& opening = spans[sweep.nextSpan++];
+            auto const later = std::upper_bound(open.begin(), open.end(), opening.rootFloor,
+                                                [](float floor, span const& c) { return floor < c.rootFloor; });
+            open.insert(later, opening);
+        }
     }
     open.erase(std::remove_if(open.begin(), open.end(), [x](span const& c) { return c.last < x; }), open.end());
     if (!open.empty()) {
