@@ -83,6 +83,26 @@ void askWaiting(sphereIndex& index, unsigned from, unsigned row, std::size_t lis
     }
 }
 
+unsigned firstRow(listCache& cache, unsigned from, double startSquared) {
+    double const reach = listReach(cache.spheres[from]);
+    double const reachSquared = reach * reach;
+    if (!(startSquared <= reachSquared)) {
+        return noRow;
+    }
+    // Each vector is left as it was or one row longer: a row left over by a
+    // failure holds nothing and is the next one given.
+    std::size_t const row = cache.reachSquared.size();
+    try {
+        cache.entries.resize((row + 1) * (cache.lights + 1));
+        cache.inner.resize(row + 1);
+        cache.reachSquared.push_back(reachSquared);
+    } catch (std::bad_alloc const&) {
+        return noRow;
+    }
+    cache.rowOf[from] = static_cast<unsigned>(row);
+    return static_cast<unsigned>(row);
+}
+
 listCache makeCache(sphereIndex const& index) {
     listCache cache;
     std::vector<unsigned> const& leaves = index.tree.leafIds;
@@ -92,26 +112,25 @@ listCache makeCache(sphereIndex const& index) {
     }
     try {
         cache.rowOf.assign(index.world.spheres.size(), noRow);
-        cache.reachSquared.resize(leaves.size());
-        for (unsigned row = 0; row < leaves.size(); ++row) {
-            cache.rowOf[leaves[row]] = row;
-            double const reach = listReach(index.world.spheres[leaves[row]]);
-            cache.reachSquared[row] = reach * reach;
-        }
-        cache.inner.assign(leaves.size(), 0);
-        cache.entries.assign(leaves.size() * perSphere, listEntry{});
-        cache.lights = perSphere - 1;
     } catch (std::bad_alloc const&) {
         return {};
     }
+    for (unsigned const id : leaves) {
+        cache.rowOf[id] = rowDue;
+    }
+    cache.spheres = index.world.spheres.data();
+    cache.lights = perSphere - 1;
     return cache;
 }
 
-listEntry const* shadowEntry(listCache const& cache, unsigned from, unsigned light) {
+listEntry const* shadowEntry(listCache& cache, unsigned from, unsigned light) {
     if (!kept(cache) || cache.rowOf[from] == noRow) {
+        return nullptr;
+    }
+    if (cache.rowOf[from] == rowDue && firstRow(cache, from, 0.0) == noRow) {
         return nullptr;
     }
     return &cache.entries[cache.rowOf[from] * (cache.lights + 1) + light];
 }
 
-listEntry const* nearbyEntry(listCache const& cache, unsigned from) { return shadowEntry(cache, from, cache.lights); }
+listEntry const* nearbyEntry(listCache& cache, unsigned from) { return shadowEntry(cache, from, cache.lights); }

@@ -6,6 +6,7 @@
 
 #include "accel/bounds.h"
 #include "geometry/ray.h"
+#include "scene/records.h"
 
 struct sphereIndex;
 
@@ -30,11 +31,13 @@ enum class listState : unsigned char {
     refused,  // too long, short of memory, or towards a light without bounds
 };
 
-constexpr unsigned noRow = ~0u;
+// rowOf holds a row, or one of these two.
+constexpr unsigned noRow = ~0u;        // never: a sphere outside the tree
+constexpr unsigned rowDue = ~0u - 1u;  // not yet: given at the first ray its lists serve
 constexpr unsigned noBlocker = ~0u;
 
-// Twelve bytes: a crowd of a million spheres and three lights has four
-// million entries.
+// Twelve bytes, (lights + 1) a row: at 960 x 540, a crowd of a million
+// spheres and three lights gives rows to about 60 000 of them.
 struct listEntry {
     unsigned first = 0;                // where a made list starts in members
     unsigned lastBlocker = noBlocker;  // a waiting shadow list's, or noBlocker
@@ -43,26 +46,31 @@ struct listEntry {
     unsigned char asks = 0;  // the rays that asked while it waited
 };
 
+// A sphere's row is given when a ray that one of its lists can serve first
+// asks, so that the cache grows with the spheres rays reach, not with the
+// tree.
 struct listCache {
     std::vector<listEntry> entries;    // per row: one per light, then nearby
     std::vector<unsigned> members;     // the made lists, one after another
-    std::vector<unsigned> rowOf;       // per scene sphere: its row, or noRow
+    std::vector<unsigned> rowOf;       // per scene sphere: its row, rowDue or noRow
     std::vector<double> reachSquared;  // per row: how far from the centre a ray may start
     std::vector<unsigned> inner;       // per row: the nearby list's prefix that can beat A's own root
+    sphere const* spheres = nullptr;   // the scene's, whose reach a new row takes
     std::size_t lights = 0;            // shadow lists a row
     std::size_t collected = 0;         // lists collected so far
     std::size_t collectedMembers = 0;  // and the spheres they found, up to one past the longest kept
 };
 
-// Room for the lists of the index's tree, none made yet; no room at all
-// (no rows) when they would take too much memory.
+// The lists of the index's tree, none asked yet; none at all when the tree
+// has more (sphere, list) pairs than they may hold or there is no room.
 listCache makeCache(sphereIndex const& index);
 
-// Whether the cache has any rows: without them every ray takes the tree.
-inline bool kept(listCache const& cache) { return !cache.entries.empty(); }
+// Whether the cache keeps lists: without them every ray takes the tree.
+inline bool kept(listCache const& cache) { return !cache.rowOf.empty(); }
 
 // A list as one ray sees it. members is null when the list does not serve
-// the ray: then a waiting shadow list gives its last blocker to keep.
+// the ray: then a waiting shadow list gives its last blocker to keep. Both
+// hold only until the next ask: a new row or list may move them.
 struct rayList {
     unsigned const* members = nullptr;
     std::size_t count = 0;
@@ -71,9 +79,14 @@ struct rayList {
     unsigned* lastBlocker = nullptr;
 };
 
+// The row of sphere `from`, given now, for a ray that starts startSquared
+// from its centre when that is within its reach; noRow when the ray is out
+// of reach or there is no room for the row.
+unsigned firstRow(listCache& cache, unsigned from, double startSquared);
+
 // The row of sphere `from` when the ray starts within its reach of the
 // centre and its stretch is within `stretch` (L1, L2); noRow otherwise.
-inline unsigned rowServing(listCache const& cache, point const& centre, ray const& r, unsigned from, double stretch) {
+inline unsigned rowServing(listCache& cache, ray const& r, unsigned from, double stretch) {
     if (!kept(cache)) {
         return noRow;
     }
@@ -82,10 +95,15 @@ inline unsigned rowServing(listCache const& cache, point const& centre, ray cons
     if (row == noRow || !(std::fabs(stretchOf(r.dir)) <= stretch)) {
         return noRow;
     }
+    point const& centre = cache.spheres[from].center;
     double const dx = static_cast<double>(r.start.x) - static_cast<double>(centre.x);
     double const dy = static_cast<double>(r.start.y) - static_cast<double>(centre.y);
     double const dz = static_cast<double>(r.start.z) - static_cast<double>(centre.z);
-    return dx * dx + dy * dy + dz * dz <= cache.reachSquared[row] ? row : noRow;
+    double const startSquared = dx * dx + dy * dy + dz * dz;
+    if (row == rowDue) {
+        return firstRow(cache, from, startSquared);
+    }
+    return startSquared <= cache.reachSquared[row] ? row : noRow;
 }
 
 enum class listKind { shadow, nearby };
@@ -117,7 +135,7 @@ inline rayList listFor(listCache& cache, sphereIndex& index, unsigned from, unsi
 // sphereIndex.
 template <typename Index>
 rayList shadowList(Index& index, ray const& r, unsigned from, unsigned light) {
-    unsigned const row = rowServing(index.lists, index.world.spheres[from].center, r, from, shadowStretch);
+    unsigned const row = rowServing(index.lists, r, from, shadowStretch);
     return row == noRow ? rayList{} : listFor(index.lists, index, from, row, light, listKind::shadow);
 }
 
@@ -125,11 +143,11 @@ rayList shadowList(Index& index, ray const& r, unsigned from, unsigned light) {
 // point on that sphere; made if it is due.
 template <typename Index>
 rayList nearbyList(Index& index, ray const& r, unsigned from) {
-    unsigned const row = rowServing(index.lists, index.world.spheres[from].center, r, from, nearbyStretch);
+    unsigned const row = rowServing(index.lists, r, from, nearbyStretch);
     return row == noRow ? rayList{} : listFor(index.lists, index, from, row, index.lists.lights, listKind::nearby);
 }
 
-// The entries of sphere `from`'s lists, or null when it has no row; for
-// the tests.
-listEntry const* shadowEntry(listCache const& cache, unsigned from, unsigned light);
-listEntry const* nearbyEntry(listCache const& cache, unsigned from);
+// The entries of sphere `from`'s lists, its row given now if it has none
+// yet; null outside the tree or without room. For the tests.
+listEntry const* shadowEntry(listCache& cache, unsigned from, unsigned light);
+listEntry const* nearbyEntry(listCache& cache, unsigned from);
