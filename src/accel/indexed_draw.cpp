@@ -4,6 +4,7 @@
 #include <new>
 
 #include "accel/indexed_tracer.h"
+#include "accel/packet_tracer.h"
 #include "render/draw.h"
 #include "scene/checks.h"
 

@@ -2,12 +2,16 @@
 
 // Four floats handled as one, with SSE2 on x86-64 and NEON on aarch64 and a
 // plain loop elsewhere. Each lane is one correctly rounded single-precision
-// operation whichever way is compiled; min and max are only used on numbers.
+// operation whichever way is compiled (division and square root too); min
+// and max are only used on numbers. Comparisons are false on NaN, as the
+// scalar ones.
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #elif defined(__ARM_NEON)
 #include <arm_neon.h>
+#else
+#include <cmath>
 #endif
 
 #if defined(__SSE2__)
@@ -26,8 +30,16 @@ inline lanes operator*(lanes a, lanes b) { return {_mm_mul_ps(a.v, b.v)}; }
 inline lanes min(lanes a, lanes b) { return {_mm_min_ps(a.v, b.v)}; }
 inline lanes max(lanes a, lanes b) { return {_mm_max_ps(a.v, b.v)}; }
 inline lanes abs(lanes a) { return {_mm_andnot_ps(_mm_set1_ps(-0.0f), a.v)}; }
+inline lanes operator/(lanes a, lanes b) { return {_mm_div_ps(a.v, b.v)}; }
+inline lanes sqrt(lanes a) { return {_mm_sqrt_ps(a.v)}; }
 inline laneMask operator<=(lanes a, lanes b) { return {_mm_cmple_ps(a.v, b.v)}; }
+inline laneMask operator<(lanes a, lanes b) { return {_mm_cmplt_ps(a.v, b.v)}; }
+inline laneMask operator>(lanes a, lanes b) { return {_mm_cmpgt_ps(a.v, b.v)}; }
+inline laneMask operator==(lanes a, lanes b) { return {_mm_cmpeq_ps(a.v, b.v)}; }
 inline laneMask operator&(laneMask a, laneMask b) { return {_mm_and_ps(a.v, b.v)}; }
+inline laneMask operator|(laneMask a, laneMask b) { return {_mm_or_ps(a.v, b.v)}; }
+// a where m is set, b elsewhere.
+inline lanes select(laneMask m, lanes a, lanes b) { return {_mm_or_ps(_mm_and_ps(m.v, a.v), _mm_andnot_ps(m.v, b.v))}; }
 inline unsigned bits(laneMask m) { return static_cast<unsigned>(_mm_movemask_ps(m.v)); }
 inline void store(float* p, lanes a) { _mm_storeu_ps(p, a.v); }
 
@@ -47,8 +59,16 @@ inline lanes operator*(lanes a, lanes b) { return {vmulq_f32(a.v, b.v)}; }
 inline lanes min(lanes a, lanes b) { return {vminq_f32(a.v, b.v)}; }
 inline lanes max(lanes a, lanes b) { return {vmaxq_f32(a.v, b.v)}; }
 inline lanes abs(lanes a) { return {vabsq_f32(a.v)}; }
+inline lanes operator/(lanes a, lanes b) { return {vdivq_f32(a.v, b.v)}; }
+inline lanes sqrt(lanes a) { return {vsqrtq_f32(a.v)}; }
 inline laneMask operator<=(lanes a, lanes b) { return {vcleq_f32(a.v, b.v)}; }
+inline laneMask operator<(lanes a, lanes b) { return {vcltq_f32(a.v, b.v)}; }
+inline laneMask operator>(lanes a, lanes b) { return {vcgtq_f32(a.v, b.v)}; }
+inline laneMask operator==(lanes a, lanes b) { return {vceqq_f32(a.v, b.v)}; }
 inline laneMask operator&(laneMask a, laneMask b) { return {vandq_u32(a.v, b.v)}; }
+inline laneMask operator|(laneMask a, laneMask b) { return {vorrq_u32(a.v, b.v)}; }
+// a where m is set, b elsewhere.
+inline lanes select(laneMask m, lanes a, lanes b) { return {vbslq_f32(m.v, a.v, b.v)}; }
 inline unsigned bits(laneMask m) {
     uint32x4_t const weights = {1, 2, 4, 8};
     return vaddvq_u32(vandq_u32(m.v, weights));
@@ -87,11 +107,37 @@ inline lanes max(lanes a, lanes b) {
 inline lanes abs(lanes a) {
     return each(a, a, [](float x, float) { return x < 0.0f ? -x : x; });
 }
+inline lanes operator/(lanes a, lanes b) {
+    return each(a, b, [](float x, float y) { return x / y; });
+}
+inline lanes sqrt(lanes a) {
+    return each(a, a, [](float x, float) { return std::sqrt(x); });
+}
+template <typename F>
+laneMask test(lanes a, lanes b, F f) {
+    return {{f(a.v[0], b.v[0]), f(a.v[1], b.v[1]), f(a.v[2], b.v[2]), f(a.v[3], b.v[3])}};
+}
 inline laneMask operator<=(lanes a, lanes b) {
-    return {{a.v[0] <= b.v[0], a.v[1] <= b.v[1], a.v[2] <= b.v[2], a.v[3] <= b.v[3]}};
+    return test(a, b, [](float x, float y) { return x <= y; });
+}
+inline laneMask operator<(lanes a, lanes b) {
+    return test(a, b, [](float x, float y) { return x < y; });
+}
+inline laneMask operator>(lanes a, lanes b) {
+    return test(a, b, [](float x, float y) { return x > y; });
+}
+inline laneMask operator==(lanes a, lanes b) {
+    return test(a, b, [](float x, float y) { return x == y; });
 }
 inline laneMask operator&(laneMask a, laneMask b) {
     return {{a.v[0] && b.v[0], a.v[1] && b.v[1], a.v[2] && b.v[2], a.v[3] && b.v[3]}};
+}
+inline laneMask operator|(laneMask a, laneMask b) {
+    return {{a.v[0] || b.v[0], a.v[1] || b.v[1], a.v[2] || b.v[2], a.v[3] || b.v[3]}};
+}
+// a where m is set, b elsewhere.
+inline lanes select(laneMask m, lanes a, lanes b) {
+    return {{m.v[0] ? a.v[0] : b.v[0], m.v[1] ? a.v[1] : b.v[1], m.v[2] ? a.v[2] : b.v[2], m.v[3] ? a.v[3] : b.v[3]}};
 }
 inline unsigned bits(laneMask m) {
     return (m.v[0] ? 1u : 0u) | (m.v[1] ? 2u : 0u) | (m.v[2] ? 4u : 0u) | (m.v[3] ? 8u : 0u);

@@ -7,8 +7,10 @@
 #include <sstream>
 
 #include "accel/indexed_tracer.h"
+#include "accel/lanes.h"
 #include "accel/view_rows.h"
 #include "geometry/intersect.h"
+#include "packet_compare.h"
 #include "render/camera.h"
 #include "render/passes.h"
 #include "render/tracer.h"
@@ -200,6 +202,8 @@ void compareImage(sphereIndex& index, tally& out) {
             }
         }
     }
+    // And every pixel again as packets.
+    comparePackets<lanes, 4>(index, out);
 }
 
 int testScale() {

@@ -23,7 +23,8 @@ void compareRay(sphereIndex const& index, ray const& r, float limit, tally& out)
 // scan's answer; checks that each sphere hitSphere accepts on a view ray is
 // in that row's spans and each one that blocks a listed shadow ray or meets
 // a ray inside its nearby reach is in the list; and compares each pixel's
-// three floats from the indexed tracer with tracePixel's, bit for bit.
+// three floats from the indexed tracer, a pixel and a packet at a time,
+// with tracePixel's, bit for bit.
 void compareImage(sphereIndex& index, tally& out);
 
 // The index of s as the program builds it, no list made yet.

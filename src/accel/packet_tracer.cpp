@@ -1,0 +1,8 @@
+#include "accel/packet_tracer.h"
+
+#include "accel/lanes.h"
+#include "accel/packet_pixels.h"
+
+int traceRun(indexedTracer& tracer, int x, int y, int count, float* red, float* green, float* blue) {
+    return tracePacket<lanes, 4>(tracer, x, y, count, red, green, blue);
+}
