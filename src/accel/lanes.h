@@ -41,6 +41,12 @@ inline laneMask operator|(laneMask a, laneMask b) { return {_mm_or_ps(a.v, b.v)}
 // a where m is set, b elsewhere.
 inline lanes select(laneMask m, lanes a, lanes b) { return {_mm_or_ps(_mm_and_ps(m.v, a.v), _mm_andnot_ps(m.v, b.v))}; }
 inline unsigned bits(laneMask m) { return static_cast<unsigned>(_mm_movemask_ps(m.v)); }
+// The mask whose lane k is set where bit k of b is: bits undone.
+inline laneMask maskOf(unsigned b) {
+    __m128i const each = _mm_set_epi32(8, 4, 2, 1);
+    __m128i const set = _mm_and_si128(_mm_set1_epi32(static_cast<int>(b)), each);
+    return {_mm_castsi128_ps(_mm_cmpeq_epi32(set, each))};
+}
 inline void store(float* p, lanes a) { _mm_storeu_ps(p, a.v); }
 
 #elif defined(__ARM_NEON)
@@ -72,6 +78,11 @@ inline lanes select(laneMask m, lanes a, lanes b) { return {vbslq_f32(m.v, a.v, 
 inline unsigned bits(laneMask m) {
     uint32x4_t const weights = {1, 2, 4, 8};
     return vaddvq_u32(vandq_u32(m.v, weights));
+}
+// The mask whose lane k is set where bit k of b is: bits undone.
+inline laneMask maskOf(unsigned b) {
+    uint32x4_t const weights = {1, 2, 4, 8};
+    return {vtstq_u32(vdupq_n_u32(b), weights)};
 }
 inline void store(float* p, lanes a) { vst1q_f32(p, a.v); }
 
@@ -142,6 +153,8 @@ inline lanes select(laneMask m, lanes a, lanes b) {
 inline unsigned bits(laneMask m) {
     return (m.v[0] ? 1u : 0u) | (m.v[1] ? 2u : 0u) | (m.v[2] ? 4u : 0u) | (m.v[3] ? 8u : 0u);
 }
+// The mask whose lane k is set where bit k of b is: bits undone.
+inline laneMask maskOf(unsigned b) { return {{(b & 1u) != 0, (b & 2u) != 0, (b & 4u) != 0, (b & 8u) != 0}}; }
 inline void store(float* p, lanes a) {
     for (int k = 0; k < 4; ++k) {
         p[k] = a.v[k];

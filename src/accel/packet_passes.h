@@ -57,6 +57,7 @@ template <>
 struct laneOps<lanes> {
     static lanes splat(float a) { return ::splat(a); }
     static lanes load(float const* p) { return ::load(p); }
+    static laneMask maskOf(unsigned b) { return ::maskOf(b); }
 };
 
 template <typename L>
@@ -190,7 +191,7 @@ struct packetState {
     L coef;
     int nearest[W];
     unsigned live;
-    float sum[3][W];
+    L sum[3];
 };
 
 // One light's diffuse term in every live lane that faces it and is not
@@ -219,15 +220,11 @@ void lightLanes(scene const& s, unsigned j, packetState<L, W>& p, laneVec<L> con
         return;
     }
     L const f = dot(shadow.dir, n) * p.coef;
-    float term[3][W];
-    store(term[0], (splatLanes<L>(lamp.red) * f) * loadLanes<L>(surf.colour[0]));
-    store(term[1], (splatLanes<L>(lamp.green) * f) * loadLanes<L>(surf.colour[1]));
-    store(term[2], (splatLanes<L>(lamp.blue) * f) * loadLanes<L>(surf.colour[2]));
-    for (unsigned left = lit; left != 0; left &= left - 1) {
-        int const k = __builtin_ctz(left);
-        for (int c = 0; c < 3; ++c) {
-            p.sum[c][k] = p.sum[c][k] + term[c][k];
-        }
+    auto const on = laneOps<L>::maskOf(lit);
+    float const colour[3] = {lamp.red, lamp.green, lamp.blue};
+    for (int c = 0; c < 3; ++c) {
+        L const term = (splatLanes<L>(colour[c]) * f) * loadLanes<L>(surf.colour[c]);
+        p.sum[c] = select(on, p.sum[c] + term, p.sum[c]);
     }
 }
 
@@ -284,10 +281,8 @@ void bounceLanes(packetState<L, W>& p, Answers& answers) {
 template <typename L, int W, typename Answers>
 void tracePacketPasses(scene const& s, packetState<L, W>& p, Answers& answers) {
     p.coef = splatLanes<L>(1.0f);
-    for (int c = 0; c < 3; ++c) {
-        for (int k = 0; k < W; ++k) {
-            p.sum[c][k] = 0.0f;
-        }
+    for (L& sum : p.sum) {
+        sum = splatLanes<L>(0.0f);
     }
     for (int k = 0; k < W; ++k) {
         if (p.nearest[k] == -1) {

@@ -105,10 +105,14 @@ int tracePacket(indexedTracer& tracer, int x, int y, int count, float* red, floa
     }
     indexAnswers answers{tracer.index};
     tracePacketPasses<L, W>(tracer.index.world, p, answers);
+    float sum[3][W];
+    for (int c = 0; c < 3; ++c) {
+        store(sum[c], p.sum[c]);
+    }
     for (int k = 0; k < n; ++k) {
-        red[k] = p.sum[0][k];
-        green[k] = p.sum[1][k];
-        blue[k] = p.sum[2][k];
+        red[k] = sum[0][k];
+        green[k] = sum[1][k];
+        blue[k] = sum[2][k];
     }
     return n;
 }
