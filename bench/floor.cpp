@@ -17,10 +17,10 @@ int main() {
         return 2;
     }
     imageFile out;
-    if (!openImage(out, imageName, width, height)) {
+    std::string problem;
+    if (!openImage(out, imageName, width, height, problem)) {
         return 2;
     }
     putBlack(out, static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    std::string problem;
     return closeImage(out, problem) ? 0 : 2;
 }

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "accel/sphere_index.h"
+#include "accel/index_build.h"
 #include "geometry/intersect.h"
 #include "render/passes.h"
 #include "render/tracer.h"
@@ -76,8 +76,8 @@ BENCHMARK_CAPTURE(literalPixels, dense2000, "dense2000");
 // the tree here rather than the row sweep the program uses.
 void indexedPixels(benchmark::State& state, char const* family) {
     scene const s = familyScene(family);
-    sphereIndex index{s, buildTree(s), {}};
-    index.lists = makeLists(s, index.tree);
+    builtIndex made = buildIndex(s);
+    sphereIndex& index = made.index;
     std::vector<pixel> const pixels = samplePixels(s);
     for (auto _ : state) {
         for (pixel const& p : pixels) {
@@ -87,13 +87,7 @@ void indexedPixels(benchmark::State& state, char const* family) {
             float red = 0.0f;
             float green = 0.0f;
             float blue = 0.0f;
-            tracePasses(
-                s, view, nearest, t,
-                [&](ray const& r, float& limit, unsigned from) { return nearestFrom(index, r, limit, from); },
-                [&](ray const& shadow, float d, unsigned from, unsigned lightIndex) {
-                    return shadowed(index, shadow, d, from, lightIndex);
-                },
-                red, green, blue);
+            tracePasses(s, view, nearest, t, index, red, green, blue);
             benchmark::DoNotOptimize(red);
             benchmark::DoNotOptimize(green);
             benchmark::DoNotOptimize(blue);

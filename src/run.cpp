@@ -10,16 +10,18 @@ int runOnce(char* sceneFile, char* imageFile, drawFunction drawImage, std::ostre
     std::string problem;
     // Out of memory while reading or rendering: the handlers print fixed
     // text, which needs no memory of its own.
+    bool opened = false;
     try {
-        if (!init(sceneFile, s, problem)) {
-            return -1;
-        }
+        opened = init(sceneFile, s, problem);
     } catch (std::bad_alloc const&) {
         err << sceneFile << ": out of memory\n";
         return -1;
     }
     if (!problem.empty()) {
         err << sceneFile << ": " << problem << '\n';
+        return -1;
+    }
+    if (!opened) {
         return -1;
     }
     try {

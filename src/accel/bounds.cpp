@@ -1,8 +1,10 @@
 #include "accel/bounds.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
+#include "geometry/intersect.h"
 #include "render/camera.h"
 
 namespace {
@@ -110,4 +112,51 @@ bool boundableRay(ray const& r, rayPad& pad) {
     }
     pad = padCovering(stretch);
     return true;
+}
+
+double listReach(sphere const& own) {
+    double const r = std::fabs(static_cast<double>(own.radius));
+    return std::sqrt(r * r + startOffset * startOffset) + startPerRadius * r + startConstant;
+}
+
+double shadowListReach(sphere const& own, double length) {
+    double const reach = listReach(own);
+    return reach + dirPerDistance * (length + reach) + dirConstant;
+}
+
+double nearbySpan(sphere const& own) { return 2.0 * listReach(own) + 1.0; }
+
+double nearbyListReach(sphere const& own) {
+    return listReach(own) + nearbySpan(own) * (1.0 + dirPerDistance) + dirConstant;
+}
+
+double listNearLimit(rayPad const& pad, double apart, double reach, double radius) {
+    return radius + widened(padAt(pad, apart + reach, radius) + reach);
+}
+
+rayPad listWalkPad(rayPad const& pad, double reach, double const along[3]) {
+    // L6: the float direction's rounding moves the far end by up to u
+    // |along| an axis; twice that for the rounding of the walk itself.
+    double moved = 0.0;
+    for (int a = 0; a < 3; ++a) {
+        moved += 2.0 * unitRoundoff * std::fabs(along[a]);
+    }
+    // L5 with apart left to the walk's per-distance term.
+    return {pad.length, widened(pad.perDistance), widened(pad.perRadius),
+            widened(padAt(pad, reach, 0.0) + reach) + moved};
+}
+
+double innerBall(sphere const& own, rayPad const& pad) {
+    double const radius = std::fabs(static_cast<double>(own.radius));
+    double const reach = listReach(own);
+    double const ownReach = radius + padAt(pad, reach, radius);
+    return widened(std::max(reach, ownReach));
+}
+
+double innerLimit(rayPad const& pad, double ball, double apart, double reach, double radius) {
+    return widened(ball + radius + padAt(pad, apart + reach, radius));
+}
+
+float nearbyWalkStart(double span, double length) {
+    return std::max(selfHitMargin, static_cast<float>(span / length * (1.0 - floatSlack)));
 }

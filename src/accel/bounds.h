@@ -113,3 +113,38 @@ inline double reachLimit(rayPad const& pad, double t, double R) {
     // solved for V.
     return (t * pad.length + (1.0 + pad.perRadius) * R + pad.constant) / (1.0 - pad.perDistance);
 }
+
+// L2: how far from a sphere's centre a ray of its lists may start (reachA).
+double listReach(sphere const& own);
+
+// L3: how far from the segment from own's centre to a light `length` away
+// the points where hitSphere accepts a blocker on a shadow ray of the list
+// can be.
+double shadowListReach(sphere const& own, double length);
+
+// L4: how far along its ray (r |dir|) a nearby list covers (spanA), and how
+// far from own's centre the points where hitSphere accepts a sphere within
+// that span can be.
+double nearbySpan(sphere const& own);
+double nearbyListReach(sphere const& own);
+
+// L5: the distance within which a list's segment must come of B's centre
+// for B to be met by a ray of the list: B of radius `radius`, its centre at
+// most `apart` from own's, `reach` the segment's (L3, L4), pad the rays'.
+double listNearLimit(rayPad const& pad, double apart, double reach, double radius);
+
+// L5, L6: the pad of the float box walk that collects a list along the
+// segment from own's centre by along (tau in [0, 1]): it holds every sphere
+// listNearLimit accepts.
+rayPad listWalkPad(rayPad const& pad, double reach, double const along[3]);
+
+// L7: ballA, how far from own's centre a ray of its nearby list that
+// hitSphere accepts own on can meet another sphere at or below own's root;
+// and the distance within which B's centre must lie of own's for that.
+double innerBall(sphere const& own, rayPad const& pad);
+double innerLimit(rayPad const& pad, double ball, double apart, double reach, double radius);
+
+// L8: where a nearby list's walk of the tree may start, on a ray whose
+// |dir| is length, when no sphere has a root within span (r |dir| <= span)
+// that the list did not test.
+float nearbyWalkStart(double span, double length);

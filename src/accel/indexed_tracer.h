@@ -1,31 +1,28 @@
 #pragma once
 
-#include <cstddef>
-#include <vector>
-
 #include "accel/sphere_index.h"
-#include "accel/view_rows.h"
+#include "accel/view_sweep.h"
 
-// The indexed pixel, for the raster loop of render/draw.h: a row's
-// candidates from its view spans, the first hit among them, and the passes
-// answered by the index. It gives the bytes of the plain scan: every
-// candidate is still decided by hitSphere.
-struct indexedTracer {
+// The indexed pixel, for the raster loop of render/draw.h: the first hit
+// among the view ray's candidates, then the passes answered by the index.
+// It gives the bytes of the plain scan: every candidate is still decided by
+// hitSphere.
+
+// View rays from the sweep's candidates of their column.
+struct sweepTracer {
     sphereIndex& index;
-    viewRows& rows;
-    std::vector<span> open;  // the spans that hold the current column
-    std::size_t next = 0;    // the first span of the row not yet open
-    int width = 0;
-    bool viewSpans = true;  // false when there was no room for them: view rays take the tree
+    viewSweep& sweep;  // started (startSweep)
 };
 
-// Sizes what a row uses, so that no row allocates.
-void startTracer(indexedTracer& tracer);
+void startRow(sweepTracer& tracer, int y);
+int blackUntil(sweepTracer& tracer, int x);
+void trace(sweepTracer& tracer, int x, int y, float& red, float& green, float& blue);
 
-// The same tracer without view spans (no room for them): view rays take the
-// tree.
-void startWithoutSpans(indexedTracer& tracer);
+// The same pixels without room for a sweep: view rays take the tree.
+struct treeTracer {
+    sphereIndex& index;
+};
 
-void startRow(indexedTracer& tracer, int y);
-int blackUntil(indexedTracer& tracer, int x);
-void trace(indexedTracer& tracer, int x, int y, float& red, float& green, float& blue);
+void startRow(treeTracer& tracer, int y);
+int blackUntil(treeTracer& tracer, int x);
+void trace(treeTracer& tracer, int x, int y, float& red, float& green, float& blue);

@@ -7,7 +7,7 @@
 #include "accel/indexed_tracer.h"
 #include "accel/packet_passes.h"
 #include "accel/sphere_index.h"
-#include "accel/view_rows.h"
+#include "accel/view_sweep.h"
 #include "render/camera.h"
 #include "render/tracer.h"
 
@@ -16,30 +16,25 @@
 // the index answering each lane's queries. Written for any lane type and
 // width; each is instantiated where its instruction set is compiled.
 
-// The index as the lanes' pass loop asks it.
-struct indexAnswers {
-    sphereIndex& index;
-};
-
 // Each lane's shadow ray asks the index on its own: lanes that hit the
 // same sphere rarely share a made list often enough to pay for testing it
 // in lanes (measured on the bench scenes).
 template <typename L, int W>
-unsigned blockedLanes(indexAnswers& answers, shadowLanes<L, W> const& shadow, unsigned lit, int const from[W],
+unsigned blockedLanes(sphereIndex& index, shadowLanes<L, W> const& shadow, unsigned lit, int const from[W],
                       unsigned lightIndex) {
     unsigned blocked = 0;
     for (unsigned left = lit; left != 0; left &= left - 1) {
         int const k = __builtin_ctz(left);
-        if (shadowed(answers.index, rayOfLane(shadow.rays, k), shadow.distances[k], static_cast<unsigned>(from[k]),
-                     lightIndex)) {
+        if (blockedOf(index, rayOfLane(shadow.rays, k), shadow.distances[k], static_cast<unsigned>(from[k]),
+                      lightIndex)) {
             blocked |= 1u << k;
         }
     }
     return blocked;
 }
 
-inline int nearestLane(indexAnswers& answers, ray const& r, float& t, unsigned from) {
-    return nearestFrom(answers.index, r, t, from);
+inline int nearestLane(sphereIndex& index, ray const& r, float& t, unsigned from) {
+    return nearestOf(index, r, t, from);
 }
 
 // The view rays of columns x to x + W - 1 of row y, lanes set in used.
@@ -56,33 +51,33 @@ void startView(packetState<L, W>& p, int x, int y, unsigned used) {
     p.live = used;
 }
 
-// The first hit of every used lane: the spans open at column x, those that
-// open at the packet's later columns, and the unbounded spheres; a sphere
-// tested on a column its span does not hold is missed there by hitSphere.
+// The first hit of every used lane: the candidates of column x, the spans
+// that open at the packet's later columns, and the unbounded spheres; a
+// sphere tested on a column its span does not hold is missed there by
+// hitSphere.
 template <typename L, int W>
-void viewLanes(indexedTracer& tracer, packetState<L, W>& p, int x) {
-    sphereIndex const& index = tracer.index;
-    std::vector<sphere> const& spheres = index.world.spheres;
+void viewLanes(sweepTracer& tracer, packetState<L, W>& p, int x, int /*y*/) {
+    std::vector<sphere> const& spheres = tracer.index.world.spheres;
     unsigned const used = p.live;
-    for (span const& c : tracer.open) {
+    for (span const& c : candidates(tracer.sweep)) {
         // Past the first span that cannot come nearer in any lane (V9).
         if ((bits(splatLanes<L>(c.rootFloor) > p.t) & used) == used) {
             break;
         }
         considerLanes<L, W>(spheres[c.sphere], c.sphere, p.start, p.dir, p.t, p.nearest);
     }
-    std::vector<span> const& spans = tracer.rows.spans;
-    for (std::size_t k = tracer.next; k < spans.size() && spans[k].first < x + W; ++k) {
+    std::vector<span> const& spans = tracer.sweep.spans;
+    for (std::size_t k = tracer.sweep.nextSpan; k < spans.size() && spans[k].first < x + W; ++k) {
         considerLanes<L, W>(spheres[spans[k].sphere], spans[k].sphere, p.start, p.dir, p.t, p.nearest);
     }
-    for (unsigned i : index.tree.unbounded) {
+    for (unsigned i : tracer.index.tree.unbounded) {
         considerLanes<L, W>(spheres[i], i, p.start, p.dir, p.t, p.nearest);
     }
 }
 
-// The same from the tree, one lane at a time, when there are no view spans.
+// The same from the tree, one lane at a time, without a sweep.
 template <typename L, int W>
-void viewByTree(indexedTracer& tracer, packetState<L, W>& p, int x, int y) {
+void viewLanes(treeTracer& tracer, packetState<L, W>& p, int x, int y) {
     float t[W];
     for (int k = 0; k < W; ++k) {
         t[k] = farLimit;
@@ -93,18 +88,16 @@ void viewByTree(indexedTracer& tracer, packetState<L, W>& p, int x, int y) {
     p.t = loadLanes<L>(t);
 }
 
-template <typename L, int W>
-int tracePacket(indexedTracer& tracer, int x, int y, int count, float* red, float* green, float* blue) {
+// Up to W pixels of row y from column x, count of them left in the row,
+// for either indexed tracer (its column's candidates asked for x last);
+// gives how many it traced.
+template <typename L, int W, typename Tracer>
+int tracePacket(Tracer& tracer, int x, int y, int count, float* red, float* green, float* blue) {
     int const n = std::min(count, W);
     packetState<L, W> p;
     startView<L, W>(p, x, y, (1u << n) - 1u);
-    if (tracer.viewSpans) {
-        viewLanes<L, W>(tracer, p, x);
-    } else {
-        viewByTree<L, W>(tracer, p, x, y);
-    }
-    indexAnswers answers{tracer.index};
-    tracePacketPasses<L, W>(tracer.index.world, p, answers);
+    viewLanes<L, W>(tracer, p, x, y);
+    tracePacketPasses<L, W>(tracer.index.world, p, tracer.index);
     float sum[3][W];
     for (int c = 0; c < 3; ++c) {
         store(sum[c], p.sum[c]);

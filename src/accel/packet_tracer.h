@@ -2,9 +2,10 @@
 
 #include "accel/indexed_tracer.h"
 
-// The indexed tracer's pixels a packet at a time, for the raster loop of
+// The indexed tracers' pixels a packet at a time, for the raster loop of
 // render/draw.h: up to four neighbouring pixels of row y from column x
 // (count of them left in the row), traced in lanes with the bytes of
-// tracePixel; gives how many it traced. The tracer's open spans must be
-// those of column x (blackUntil(tracer, x) was asked last).
-int traceRun(indexedTracer& tracer, int x, int y, int count, float* red, float* green, float* blue);
+// tracePixel; gives how many it traced. The tracer's column must be x
+// (blackUntil(tracer, x) was asked last).
+int traceRun(sweepTracer& tracer, int x, int y, int count, float* red, float* green, float* blue);
+int traceRun(treeTracer& tracer, int x, int y, int count, float* red, float* green, float* blue);

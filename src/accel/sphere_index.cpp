@@ -1,18 +1,19 @@
 #include "accel/sphere_index.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "accel/bounds.h"
 #include "accel/candidates.h"
+#include "accel/sphere_lists.h"
 
-bool shadowed(sphereIndex& index, ray const& shadow, float distance, unsigned from, unsigned lightIndex) {
-    sphereList const list = listOf(index, shadow, from, lightIndex);
+bool blockedOf(sphereIndex& index, ray const& shadow, float distance, unsigned from, unsigned lightIndex) {
+    rayList const list = shadowList(index, shadow, from, lightIndex);
     std::vector<sphere> const& spheres = index.world.spheres;
     if (list.members == nullptr) {
         if (list.lastBlocker == nullptr) {
             return anyHit(index.tree, index.world, shadow, distance);
         }
-        // Neighbouring rays of one sphere and light are often blocked by the
-        // same sphere.
         unsigned& last = *list.lastBlocker;
         if (last != noBlocker && blocks(spheres[last], shadow, distance)) {
             return true;
@@ -33,8 +34,8 @@ namespace {
 
 // The nearest among the spheres of a nearby list from k up to end, and the
 // unbounded ones.
-void considerList(sphereIndex const& index, sphereList const& list, std::size_t k, std::size_t end, ray const& r,
-                  float& t, int& nearest) {
+void considerList(sphereIndex const& index, rayList const& list, std::size_t k, std::size_t end, ray const& r, float& t,
+                  int& nearest) {
     auto const test = [&](sphere const& b, unsigned id) {
         consider(b, id, r, t, nearest);
         return false;
@@ -46,8 +47,8 @@ void considerList(sphereIndex const& index, sphereList const& list, std::size_t 
 
 }  // namespace
 
-int nearestFrom(sphereIndex& index, ray const& r, float& t, unsigned from) {
-    sphereList const list = listOf(index, r, from, static_cast<unsigned>(index.world.lights.size()));
+int nearestOf(sphereIndex& index, ray const& r, float& t, unsigned from) {
+    rayList const list = nearbyList(index, r, from);
     if (list.members == nullptr) {
         return nearestHit(index.tree, index.world, r, t, -1);
     }
@@ -74,8 +75,6 @@ int nearestFrom(sphereIndex& index, ray const& r, float& t, unsigned from) {
     if (nearest != -1 && static_cast<double>(t) * length <= span) {
         return nearest;
     }
-    // L8: so no sphere has a root within the span: the walk starts past it,
-    // rounded down.
-    float const low = std::max(selfHitMargin, static_cast<float>(span / length * (1.0 - floatSlack)));
-    return nearestHit(index.tree, index.world, r, t, nearest, low);
+    // So no sphere has a root within the span: the walk starts past it.
+    return nearestHit(index.tree, index.world, r, t, nearest, nearbyWalkStart(span, length));
 }

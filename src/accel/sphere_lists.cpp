@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
 #include "accel/bounds.h"
 #include "accel/candidates.h"
@@ -12,28 +11,7 @@
 // towards a light for a shadow list, of length zero for the nearby list.
 // Why "near" is wide enough is docs/bounds.md, steps L1 to L8.
 
-double listReach(sphere const& own) {
-    double const r = std::fabs(static_cast<double>(own.radius));
-    return std::sqrt(r * r + startOffset * startOffset) + startPerRadius * r + startConstant;
-}
-
-double nearbySpan(sphere const& own) { return 2.0 * listReach(own) + 1.0; }
-
 namespace {
-
-constexpr std::size_t pairLimit = std::size_t{1} << 23;
-// A longer list is slower than the tree, and lists together stay within
-// 32 MiB; lists beyond either take the tree.
-constexpr std::size_t listLimit = 64;
-constexpr std::size_t memberLimit = std::size_t{1} << 23;
-
-// listDue's crowd: measured on crowded scenes of 12 500 to 1 000 000 spheres,
-// where lists average 5 to 26 spheres, and on 2000 spheres in 640 x 480,
-// where they average 3 and nearly every list serves dozens of rays.
-constexpr std::size_t crowdedLength = 12;
-constexpr std::size_t crowdSample = 64;  // lists collected before the average counts
-constexpr unsigned shadowAsks = 6;
-constexpr unsigned nearbyAsks = 8;
 
 struct segment {
     double from[3];
@@ -58,27 +36,20 @@ bool near(sphere const& b, segment const& seg, rayPad const& pad) {
         double const off = v[a] - at * seg.along[a];
         gap += off * off;
     }
-    double const radius = std::fabs(static_cast<double>(b.radius));
-    // L5.
-    double const limit = radius + widened(padAt(pad, far + seg.reach, radius) + seg.reach);
+    double const limit = listNearLimit(pad, far, seg.reach, std::fabs(static_cast<double>(b.radius)));
     return gap <= limit * limit;
 }
 
 // The tree's spheres near the segment, A's own first; false when there are
-// more than any list keeps.
-bool collect(sphereTree const& tree, segment const& seg, rayPad const& pad, unsigned own, std::vector<unsigned>& out) {
+// more than limit.
+bool collect(sphereTree const& tree, segment const& seg, rayPad const& pad, unsigned own, std::size_t limit,
+             std::vector<unsigned>& out) {
     float const start[3] = {static_cast<float>(seg.from[0]), static_cast<float>(seg.from[1]),
                             static_cast<float>(seg.from[2])};
-    float dir[3];
-    double moved = 0.0;
-    for (int a = 0; a < 3; ++a) {
-        dir[a] = static_cast<float>(seg.along[a]);
-        // L6.
-        moved += 2.0 * unitRoundoff * std::fabs(seg.along[a]);
-    }
-    // L5, L6: the box holds what near() accepts.
-    rayPad const widest{pad.length, widened(pad.perDistance), widened(pad.perRadius),
-                        widened(padAt(pad, seg.reach, 0.0) + seg.reach) + moved};
+    float const dir[3] = {static_cast<float>(seg.along[0]), static_cast<float>(seg.along[1]),
+                          static_cast<float>(seg.along[2])};
+    // The box holds what near() accepts.
+    rayPad const widest = listWalkPad(pad, seg.reach, seg.along);
     boxQuery q;
     prepareQuery(start, dir, 0.0f, widest, HUGE_VAL, farOf(start, tree.bounds), static_cast<double>(tree.largestRadius),
                  q);
@@ -86,7 +57,7 @@ bool collect(sphereTree const& tree, segment const& seg, rayPad const& pad, unsi
         if (near(b, seg, pad)) {
             out.push_back(id);
         }
-        return out.size() > listLimit;
+        return out.size() > limit;
     };
     bool const tooMany = walkLeaves<false>(
         tree, q, 1.0f, [&](std::uint32_t first, std::uint32_t count) { return testLeaf(tree, first, count, keep); });
@@ -107,7 +78,7 @@ bool usableLight(light const& l) {
 }
 
 // Whether B can have a root at or below A's own on a ray of A's nearby list
-// that hitSphere accepts A on; ball as above.
+// that hitSphere accepts A on; ball is innerBall.
 bool mayBeatOwn(sphere const& a, double reach, sphere const& b, double ball, rayPad const& pad) {
     double squared = 0.0;
     for (int k = 0; k < 3; ++k) {
@@ -115,8 +86,7 @@ bool mayBeatOwn(sphere const& a, double reach, sphere const& b, double ball, ray
         squared += v * v;
     }
     double const apart = std::sqrt(squared);
-    double const radius = std::fabs(static_cast<double>(b.radius));
-    return apart <= widened(ball + radius + padAt(pad, apart + reach, radius));
+    return apart <= innerLimit(pad, ball, apart, reach, std::fabs(static_cast<double>(b.radius)));
 }
 
 // Moves the inner prefix of a nearby list (A first) to its front and gives
@@ -127,10 +97,8 @@ std::size_t innerPrefix(std::vector<unsigned>& found, scene const& world, unsign
     if (found.empty() || found.front() != from) {
         return 0;
     }
-    double const radius = std::fabs(static_cast<double>(a.radius));
     double const reach = listReach(a);
-    double const own = radius + padAt(pad, reach, radius);
-    double const ball = widened(std::max(reach, own));
+    double const ball = innerBall(a, pad);
     if (!(ball <= segmentReach)) {
         return 0;
     }
@@ -139,95 +107,60 @@ std::size_t innerPrefix(std::vector<unsigned>& found, scene const& world, unsign
     return static_cast<std::size_t>(rest - found.begin());
 }
 
-// The segment of list `which` of sphere `from` and the pad of its rays;
-// false for a light without bounds (U1).
-bool segmentOf(scene const& world, unsigned from, unsigned which, segment& seg, rayPad& pad) {
-    sphere const& a = world.spheres[from];
-    seg = {};
+// The segment of a list of sphere `own`: from its centre, of length zero.
+segment segmentAt(sphere const& own) {
+    segment seg{};
     for (int k = 0; k < 3; ++k) {
-        seg.from[k] = axisOf(a.center, k);
+        seg.from[k] = axisOf(own.center, k);
     }
-    if (which == world.lights.size()) {
-        // L4.
-        seg.reach = listReach(a) + nearbySpan(a) * (1.0 + dirPerDistance) + dirConstant;
-        pad = padCovering(nearbyStretch);
-        return true;
-    }
-    light const& l = world.lights[which];
+    return seg;
+}
+
+// The nearby list's segment and the pad of its rays.
+segment nearbySegment(sphere const& a, rayPad& pad) {
+    segment seg = segmentAt(a);
+    seg.reach = nearbyListReach(a);
+    pad = padCovering(nearbyStretch);
+    return seg;
+}
+
+// The segment of a shadow list towards l and the pad of its rays; false for
+// a light without bounds (U1).
+bool shadowSegment(sphere const& a, light const& l, segment& seg, rayPad& pad) {
     if (!usableLight(l)) {
         return false;
     }
+    seg = segmentAt(a);
     double squared = 0.0;
     for (int k = 0; k < 3; ++k) {
         seg.along[k] = axisOf(l.pos, k) - seg.from[k];
         squared += seg.along[k] * seg.along[k];
     }
     seg.length = std::sqrt(squared);
-    // L3.
-    seg.reach = listReach(a) + dirPerDistance * (seg.length + listReach(a)) + dirConstant;
+    seg.reach = shadowListReach(a, seg.length);
     pad = padCovering(shadowStretch);
     return true;
 }
 
 }  // namespace
 
-void makeList(sphereLists& lists, sphereTree const& tree, scene const& world, unsigned from, std::size_t entry,
-              unsigned which) {
-    lists.entries[entry].count = notKept;
+collection collectShadow(sphereTree const& tree, scene const& world, unsigned from, unsigned light, std::size_t limit,
+                         std::vector<unsigned>& found) {
     segment seg;
     rayPad pad;
-    if (!segmentOf(world, from, which, seg, pad)) {
-        return;
+    if (!shadowSegment(world.spheres[from], world.lights[light], seg, pad)) {
+        return collection::noBounds;
     }
-    try {
-        std::vector<unsigned> found;
-        bool const kept = collect(tree, seg, pad, from, found);
-        ++lists.collected;
-        lists.collectedMembers += found.size();
-        if (!kept || lists.members.size() + found.size() > memberLimit) {
-            return;
-        }
-        if (which == world.lights.size()) {
-            lists.inner[lists.rowOf[from]] = static_cast<unsigned>(innerPrefix(found, world, from, seg.reach, pad));
-        }
-        lists.members.insert(lists.members.end(), found.begin(), found.end());
-        lists.entries[entry] = {static_cast<unsigned>(lists.members.size() - found.size()),
-                                static_cast<unsigned>(found.size())};
-    } catch (std::bad_alloc const&) {
-        lists.entries[entry].count = notKept;
-    }
+    return collect(tree, seg, pad, from, limit, found) ? collection::kept : collection::tooLong;
 }
 
-bool listDue(sphereLists& lists, std::size_t entry, unsigned which) {
-    bool const crowded = lists.collected >= crowdSample && lists.collectedMembers > crowdedLength * lists.collected;
-    if (!crowded) {
-        return true;
+collection collectNearby(sphereTree const& tree, scene const& world, unsigned from, std::size_t limit,
+                         std::vector<unsigned>& found, std::size_t& inner) {
+    rayPad pad;
+    segment const seg = nearbySegment(world.spheres[from], pad);
+    if (!collect(tree, seg, pad, from, limit, found)) {
+        return collection::tooLong;
     }
-    unsigned const due = which + 1 < lists.perSphere ? shadowAsks : nearbyAsks;
-    return ++lists.asks[entry] >= due;
-}
-
-sphereLists makeLists(scene const& world, sphereTree const& tree) {
-    sphereLists lists;
-    std::size_t const spheres = tree.leafIds.size();
-    std::size_t const perSphere = world.lights.size() + 1;
-    if (spheres == 0 || spheres > pairLimit / perSphere) {
-        return lists;
-    }
-    try {
-        lists.rowOf.assign(world.spheres.size(), noRow);
-        lists.reachSquared.resize(spheres);
-        for (unsigned row = 0; row < spheres; ++row) {
-            lists.rowOf[tree.leafIds[row]] = row;
-            double const reach = listReach(world.spheres[tree.leafIds[row]]);
-            lists.reachSquared[row] = reach * reach;
-        }
-        lists.inner.assign(spheres, 0);
-        lists.entries.assign(spheres * perSphere, {noBlocker, notMade});
-        lists.asks.assign(spheres * perSphere, 0);
-        lists.perSphere = perSphere;
-    } catch (std::bad_alloc const&) {
-        return {};
-    }
-    return lists;
+    inner = innerPrefix(found, world, from, seg.reach, pad);
+    return collection::kept;
 }

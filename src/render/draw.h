@@ -9,8 +9,9 @@
 
 // Writes the TGA image of s to the named file, bottom row first, each row
 // left to right, tracing each pixel with tracePixel as it goes. False when
-// the file can't be opened (problem left empty) or written (problem says
-// why); a failed write ends the render at the end of its row.
+// the file can't be opened (problem left empty, or "out of memory" when that
+// was why) or written (problem says why); a failed write ends the render at
+// the end of its row.
 bool draw(char* fileName, scene const& s, std::string& problem);
 
 // The same with another tracer of the same pixels, which may also know
@@ -26,7 +27,7 @@ constexpr int longestRun = 8;
 template <typename Tracer>
 bool drawWith(char* fileName, scene const& s, std::string& problem, Tracer& tracer) {
     imageFile out;
-    if (!openImage(out, fileName, s.width, s.height)) {
+    if (!openImage(out, fileName, s.width, s.height, problem)) {
         return false;
     }
     for (int y = 0; y < s.height && !out.failed; ++y) {

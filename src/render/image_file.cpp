@@ -4,9 +4,15 @@
 #include <cerrno>
 #include <cstring>
 
-bool openImage(imageFile& out, char* fileName, int width, int height) {
+bool openImage(imageFile& out, char* fileName, int width, int height, std::string& problem) {
+    errno = 0;
     out.stream.open(fileName, std::ios::out | std::ios::binary);
     if (out.stream.fail()) {
+        // A directory in the way or no permission goes unsaid; memory running
+        // out does not.
+        if (errno == ENOMEM) {
+            problem = "out of memory";
+        }
         return false;
     }
     for (unsigned char byte : tgaHeader(width, height)) {

@@ -19,8 +19,9 @@ struct imageFile {
 };
 
 // Opens the named file for writing, emptied, and puts the header; false when
-// it can't be opened.
-bool openImage(imageFile& out, char* fileName, int width, int height);
+// it can't be opened, with problem "out of memory" when that was why and
+// left empty otherwise.
+bool openImage(imageFile& out, char* fileName, int width, int height, std::string& problem);
 
 void flushChunk(imageFile& out);
 

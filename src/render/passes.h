@@ -10,17 +10,19 @@
 
 // The passes of one pixel from its first hit on: the diffuse light of every
 // unshadowed light, weighted by the reflections met so far, then the mirror
-// bounce, for at most maxPasses surface points. The two tracers differ only
-// in how they answer the two scans, so those come in as functions:
-//   nearestOf(ray, t, from): the nearest sphere (or -1) with t its distance,
-//     t entering as farLimit, for a ray that starts on sphere `from`;
-//   blockedOf(shadow, d, from, lightIndex): whether a sphere has a root
-//     strictly between selfHitMargin and d on the shadow ray from sphere
-//     `from` to light `lightIndex`.
+// bounce, for at most maxPasses surface points. The tracers differ only in
+// how they answer the two scans, so those come in as one answers value,
+// asked through two free functions found for its type:
+//   nearestOf(answers, ray, t, from): the nearest sphere (or -1) with t its
+//     distance, t entering as farLimit, for a ray that starts on sphere
+//     `from`;
+//   blockedOf(answers, shadow, d, from, lightIndex): whether a sphere has a
+//     root strictly between selfHitMargin and d on the shadow ray from
+//     sphere `from` to light `lightIndex`.
 // Every float step below is in the order the image depends on.
-template <typename Nearest, typename Blocked>
-void tracePasses(scene const& s, ray current, int nearest, float t, Nearest const& nearestOf, Blocked const& blockedOf,
-                 float& red, float& green, float& blue) {
+template <typename Answers>
+void tracePasses(scene const& s, ray current, int nearest, float t, Answers& answers, float& red, float& green,
+                 float& blue) {
     float sumRed = 0.0f;
     float sumGreen = 0.0f;
     float sumBlue = 0.0f;
@@ -60,7 +62,7 @@ void tracePasses(scene const& s, ray current, int nearest, float t, Nearest cons
             // The reciprocal first, then the scaling.
             ray const shadow{hit, (1.0f / d) * toLight};
             countQuery(query::shadowRay);
-            if (blockedOf(shadow, d, static_cast<unsigned>(nearest), j)) {
+            if (blockedOf(answers, shadow, d, static_cast<unsigned>(nearest), j)) {
                 continue;
             }
             float const f = (shadow.dir * n) * coef;
@@ -80,7 +82,7 @@ void tracePasses(scene const& s, ray current, int nearest, float t, Nearest cons
         }
         t = farLimit;
         countQuery(query::bounce);
-        nearest = nearestOf(current, t, static_cast<unsigned>(nearest));
+        nearest = nearestOf(answers, current, t, static_cast<unsigned>(nearest));
     }
     red = sumRed;
     green = sumGreen;

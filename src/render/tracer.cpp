@@ -29,7 +29,6 @@ void tracePixel(scene const& s, int x, int y, float& red, float& green, float& b
     ray const view = viewRay(x, y);
     float t = farLimit;
     int const nearest = scanNearest(s, view, t);
-    tracePasses(
-        s, view, nearest, t, [&s](ray const& r, float& limit, unsigned) { return scanNearest(s, r, limit); },
-        [&s](ray const& shadow, float d, unsigned, unsigned) { return scanShadow(s, shadow, d); }, red, green, blue);
+    scanAnswers scans{s};
+    tracePasses(s, view, nearest, t, scans, red, green, blue);
 }

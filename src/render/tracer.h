@@ -15,6 +15,21 @@ int scanNearest(scene const& s, ray const& r, float& t);
 // Whether some sphere has a root strictly between selfHitMargin and distance.
 bool scanShadow(scene const& s, ray const& r, float distance);
 
+// The pass loop's answers (render/passes.h) by the plain scans, which need
+// no sphere to start from.
+struct scanAnswers {
+    scene const& s;
+};
+
+inline int nearestOf(scanAnswers const& scans, ray const& r, float& t, unsigned /*from*/) {
+    return scanNearest(scans.s, r, t);
+}
+
+inline bool blockedOf(scanAnswers const& scans, ray const& shadow, float distance, unsigned /*from*/,
+                      unsigned /*lightIndex*/) {
+    return scanShadow(scans.s, shadow, distance);
+}
+
 // The colour of pixel (x, y): its view ray and the mirror bounces after it,
 // maxPasses surface points at most, lit by every unshadowed light. Unscaled and
 // unclamped.

@@ -118,8 +118,13 @@ std::string readScene(std::istream& in, scene& s, std::uint64_t memoryBudget) {
 }
 
 bool init(char* fileName, scene& s, std::string& problem) {
+    errno = 0;
     std::ifstream in(fileName, std::ios::in);
     if (in.fail()) {
+        // A file missing or forbidden goes unsaid; memory running out does not.
+        if (errno == ENOMEM) {
+            problem = "out of memory";
+        }
         return false;
     }
     problem = readScene(in, s, recordBudget());

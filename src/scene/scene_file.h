@@ -13,6 +13,7 @@
 // memoryBudget bytes.
 std::string readScene(std::istream& in, scene& s, std::uint64_t memoryBudget);
 
-// Reads the named file into s. False only when the file can't be opened;
+// Reads the named file into s. False only when the file can't be opened,
+// `problem` then "out of memory" when that was why and empty otherwise;
 // otherwise `problem` receives what readScene reports.
 bool init(char* fileName, scene& s, std::string& problem);

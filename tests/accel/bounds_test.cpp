@@ -786,4 +786,312 @@ TEST(BoundsMeets, EveryChildTheExactlyPaddedBoxMeetsIsReportedNoLaterThanItsEntr
     EXPECT_GT(met, cases / 4);
 }
 
+// ---------------------------------------------------------------------------
+// Sphere lists.
+
+// A sphere A of the lists and the start of one of its rays: a point near
+// A's surface in float, as the tracer forms its hit points, within A's reach
+// (L2); rays from farther out take the tree.
+struct listStart {
+    sphere a;
+    point p;
+};
+
+bool randomListStart(dice& d, listStart& out) {
+    point const c{randomCentreCoordinate(d), randomCentreCoordinate(d), randomCentreCoordinate(d)};
+    out.a = {c, randomRadius(d, 1e3), 0};
+    wide n[3];
+    randomUnit(d, n);
+    // Off the surface by up to what the rounding of a view ray's hit can do,
+    // or just inside the reach.
+    wide const radius = std::fabs(wideOf(out.a.radius));
+    wide from = static_cast<wide>(listReach(out.a)) * (1.0L - static_cast<wide>(d.logUniform(1e-9, 1e-3)));
+    if (!d.oneIn(3)) {
+        from = radius + static_cast<wide>(d.oneIn(3) ? 0.0 : d.sign() * d.logUniform(1e-6, 3.0));
+    }
+    out.p = {static_cast<float>(wideOf(c.x) + from * n[0]), static_cast<float>(wideOf(c.y) + from * n[1]),
+             static_cast<float>(wideOf(c.z) + from * n[2])};
+    return boundable(out.a) && distanceBetween(out.p, c) <= static_cast<wide>(listReach(out.a));
+}
+
+// A unit vector across the ray's direction.
+void acrossOf(dice& d, ray const& r, wide across[3]) {
+    wide along[3];
+    wide length = 0.0L;
+    for (int a = 0; a < 3; ++a) {
+        along[a] = wideOf(axisOf(r.dir, a));
+        length += along[a] * along[a];
+    }
+    wide dot = 0.0L;
+    wide norm = 0.0L;
+    do {
+        randomUnit(d, across);
+        dot = 0.0L;
+        for (int a = 0; a < 3; ++a) {
+            dot += across[a] * along[a] / length;
+        }
+        norm = 0.0L;
+        for (int a = 0; a < 3; ++a) {
+            across[a] -= dot * along[a];
+            norm += across[a] * across[a];
+        }
+    } while (norm < 1e-12L);
+    for (int a = 0; a < 3; ++a) {
+        across[a] /= std::sqrt(norm);
+    }
+}
+
+// A sphere that the ray meets, or nearly, about `at` along it: its centre
+// off the line, its radius where hitSphere starts to accept, just inside or
+// outside that, or large enough to hold the line.
+bool randomSphereAlong(dice& d, ray const& r, double at, sphere& out) {
+    wide across[3];
+    acrossOf(d, r, across);
+    double const off = d.oneIn(8) ? 0.0 : d.logUniform(1e-6, 50.0);
+    point c{};
+    float* const axes[3] = {&c.x, &c.y, &c.z};
+    for (int a = 0; a < 3; ++a) {
+        *axes[a] = static_cast<float>(wideOf(axisOf(r.start, a)) + static_cast<wide>(at) * wideOf(axisOf(r.dir, a)) +
+                                      static_cast<wide>(off) * across[a]);
+    }
+    float radius = 0.0f;
+    switch (d.below(3)) {
+        case 0:
+            radius = edgeRadius(r, c, static_cast<float>(std::min(indexedRadiusLimit, 2.0 * off + 1.0)));
+            break;
+        case 1:
+            radius = static_cast<float>(off * (1.0 + d.sign() * d.logUniform(1e-9, 1e-3)));
+            break;
+        default:
+            radius = static_cast<float>(std::min(indexedRadiusLimit, off + d.logUniform(1e-3, 1e3)));
+            break;
+    }
+    out = {c, d.oneIn(2) ? -radius : radius, 0};
+    return boundable(out);
+}
+
+// The distance from c to the segment from `from` by along (tau in [0, 1]).
+wide gapToSegment(point const& c, point const& from, wide const along[3]) {
+    wide v[3];
+    wide dot = 0.0L;
+    wide length2 = 0.0L;
+    for (int a = 0; a < 3; ++a) {
+        v[a] = wideOf(axisOf(c, a)) - wideOf(axisOf(from, a));
+        dot += v[a] * along[a];
+        length2 += along[a] * along[a];
+    }
+    wide const at = length2 > 0.0L ? std::clamp(dot / length2, 0.0L, 1.0L) : 0.0L;
+    wide gap = 0.0L;
+    for (int a = 0; a < 3; ++a) {
+        wide const off = v[a] - at * along[a];
+        gap += off * off;
+    }
+    return std::sqrt(gap);
+}
+
+// A light near the sphere, far off, or at the limit of the lights the lists
+// take.
+point randomLight(dice& d, point const& near) {
+    auto coordinate = [&](float c) {
+        switch (d.below(3)) {
+            case 0:
+                return static_cast<float>(static_cast<double>(c) + d.uniform(-1e3, 1e3));
+            case 1:
+                return static_cast<float>(d.sign() * lightLimit * (1.0 - d.logUniform(1e-7, 1e-2)));
+            default:
+                return static_cast<float>(d.uniform(-1e5, 1e5));
+        }
+    };
+    return {coordinate(near.x), coordinate(near.y), coordinate(near.z)};
+}
+
+// (gap - |rB|) / (limit - |rB|): the share of its allowance a sphere used.
+double shareOf(wide gap, sphere const& b, double limit) {
+    wide const radius = std::fabs(wideOf(b.radius));
+    return static_cast<double>((gap - radius) / (static_cast<wide>(limit) - radius));
+}
+
+// L3, L5: a shadow ray from near A's surface to a light, formed as the pass
+// loop forms it, and every sphere hitSphere accepts on it before the light
+// must come within listNearLimit of the segment from A's centre to the light.
+TEST(BoundsShadowList, EveryBlockerComesNearTheSegment) {
+    dice d{std::mt19937_64(20261226)};
+    record out;
+    rayPad const& pad = padCovering(shadowStretch);
+    int const cases = 40000 * testScale();
+    for (int i = 0; i < cases; ++i) {
+        listStart k;
+        if (!randomListStart(d, k)) {
+            continue;
+        }
+        point const lamp = randomLight(d, k.a.center);
+        vecteur const toLight = lamp - k.p;
+        float const distance = std::sqrt(toLight * toLight);
+        ray const shadow{k.p, (1.0f / distance) * toLight};
+        // L1: rays farther from unit length take the tree.
+        if (!(distance > 0.0f) || !(std::fabs(stretchOf(shadow.dir)) <= shadowStretch)) {
+            continue;
+        }
+        // Blockers at the ends of the ray are the ones the segment reaches least.
+        double const at = d.oneIn(3)   ? static_cast<double>(selfHitMargin) * (1.0 + d.uniform(0.0, 1.0))
+                          : d.oneIn(2) ? static_cast<double>(distance) * (1.0 - d.logUniform(1e-9, 1e-2))
+                                       : d.uniform(0.0, static_cast<double>(distance));
+        sphere b{};
+        float limit = distance;
+        if (!randomSphereAlong(d, shadow, at, b) || !hitSphere(shadow, b, limit)) {
+            continue;
+        }
+        wide const along[3] = {wideOf(lamp.x) - wideOf(k.a.center.x), wideOf(lamp.y) - wideOf(k.a.center.y),
+                               wideOf(lamp.z) - wideOf(k.a.center.z)};
+        auto const length =
+            static_cast<double>(std::sqrt(along[0] * along[0] + along[1] * along[1] + along[2] * along[2]));
+        wide const gap = gapToSegment(b.center, k.a.center, along);
+        double const bound = listNearLimit(pad, static_cast<double>(distanceBetween(b.center, k.a.center)),
+                                           shadowListReach(k.a, length), std::fabs(static_cast<double>(b.radius)));
+        out.add(shareOf(gap, b, bound), gap <= static_cast<wide>(bound),
+                describe(b, shadow, limit) + " light distance " + std::to_string(distance));
+    }
+    std::printf("shadowList: worst (gap - |rB|) / allowance %.6f over %lld accepted blockers\n", out.worst, out.cases);
+    EXPECT_EQ(out.failures, 0) << out.first;
+    EXPECT_GT(out.cases, cases / 20);
+}
+
+// A ray of A's nearby list: from near A's surface, its direction within the
+// list's stretch of unit length (L1).
+bool randomNearbyRay(dice& d, listStart const& k, ray& out) {
+    wide unit[3];
+    randomUnit(d, unit);
+    double const stretch = std::clamp(randomStretch(d), -nearbyStretch, nearbyStretch);
+    wide const scale = std::sqrt(1.0L + static_cast<wide>(stretch));
+    out = {k.p,
+           {static_cast<float>(unit[0] * scale), static_cast<float>(unit[1] * scale),
+            static_cast<float>(unit[2] * scale)}};
+    return std::fabs(stretchOf(out.dir)) <= nearbyStretch;
+}
+
+wide lengthOf(vecteur const& v) {
+    return std::sqrt(wideOf(v.x) * wideOf(v.x) + wideOf(v.y) * wideOf(v.y) + wideOf(v.z) * wideOf(v.z));
+}
+
+// L4, L5: every sphere hitSphere accepts within the span of a nearby ray
+// has its centre within listNearLimit of A's; L8: every root past the span
+// lies at or above where the walk of the tree starts.
+TEST(BoundsNearbyList, EverySphereMetWithinTheSpanIsNearAndNoneBeyondItBelowTheWalk) {
+    dice d{std::mt19937_64(20261227)};
+    record within;
+    record past;
+    rayPad const& pad = padCovering(nearbyStretch);
+    int const cases = 40000 * testScale();
+    for (int i = 0; i < cases; ++i) {
+        listStart k;
+        ray r{};
+        if (!randomListStart(d, k) || !randomNearbyRay(d, k, r)) {
+            continue;
+        }
+        double const span = nearbySpan(k.a);
+        wide const length = lengthOf(r.dir);
+        // Around the end of the span most often: the walk starts there.
+        double const end = static_cast<double>(static_cast<wide>(span) / length);
+        double const at = d.oneIn(2) ? end * (1.0 + d.sign() * d.logUniform(1e-9, 1e-2)) : d.uniform(0.0, end);
+        sphere b{};
+        float root = 0.0f;
+        if (!randomSphereAlong(d, r, at, b) || !accepted(r, b, root)) {
+            continue;
+        }
+        if (wideOf(root) * length <= static_cast<wide>(span)) {
+            wide const apart = distanceBetween(b.center, k.a.center);
+            double const bound = listNearLimit(pad, static_cast<double>(apart), nearbyListReach(k.a),
+                                               std::fabs(static_cast<double>(b.radius)));
+            within.add(shareOf(apart, b, bound), apart <= static_cast<wide>(bound), describe(b, r, root));
+            continue;
+        }
+        float const low = nearbyWalkStart(span, std::sqrt(1.0 + stretchOf(r.dir)));
+        // The share of the span below the walk's start.
+        past.add(static_cast<double>(wideOf(low) * length / static_cast<wide>(span)), root >= low,
+                 describe(b, r, root) + " walk from " + std::to_string(low));
+    }
+    std::printf(
+        "nearbyList: worst (|cB - cA| - |rB|) / allowance %.6f over %lld roots within the span; worst "
+        "start of the walk %.9f of the span over %lld roots past it\n",
+        within.worst, within.cases, past.worst, past.cases);
+    EXPECT_EQ(within.failures, 0) << within.first;
+    EXPECT_EQ(past.failures, 0) << past.first;
+    EXPECT_GT(within.cases, cases / 20);
+    EXPECT_GT(past.cases, cases / 20);
+}
+
+// L7: on a nearby ray that hitSphere accepts A itself on, every sphere with
+// a root at or below A's has its centre within innerLimit of A's.
+TEST(BoundsInnerPrefix, EverySphereMetBeforeTheRayLeavesItsOwnIsWithinTheBall) {
+    dice d{std::mt19937_64(20261228)};
+    record out;
+    rayPad const& pad = padCovering(nearbyStretch);
+    int const cases = 60000 * testScale();
+    for (int i = 0; i < cases; ++i) {
+        listStart k;
+        ray r{};
+        float own = 0.0f;
+        if (!randomListStart(d, k) || !randomNearbyRay(d, k, r) || !accepted(r, k.a, own)) {
+            continue;
+        }
+        // Near the start or near A's own root most often: the ends of the
+        // stretch the ball must hold.
+        double const at = d.oneIn(3)   ? static_cast<double>(selfHitMargin) * (1.0 + d.uniform(0.0, 1.0))
+                          : d.oneIn(2) ? static_cast<double>(own) * (1.0 - d.logUniform(1e-9, 1e-2))
+                                       : d.uniform(0.0, static_cast<double>(own));
+        sphere b{};
+        float limit = std::nextafter(own, inf);
+        if (!randomSphereAlong(d, r, at, b) || !hitSphere(r, b, limit)) {
+            continue;
+        }
+        wide const apart = distanceBetween(b.center, k.a.center);
+        double const bound = innerLimit(pad, innerBall(k.a, pad), static_cast<double>(apart), listReach(k.a),
+                                        std::fabs(static_cast<double>(b.radius)));
+        out.add(shareOf(apart, b, bound), apart <= static_cast<wide>(bound),
+                describe(b, r, limit) + " own root " + std::to_string(own));
+    }
+    std::printf("innerPrefix: worst (|cB - cA| - |rB|) / allowance %.6f over %lld roots at or below the own one\n",
+                out.worst, out.cases);
+    EXPECT_EQ(out.failures, 0) << out.first;
+    EXPECT_GT(out.cases, cases / 50);
+}
+
+// L6: every point of the exact segment lies within the walk's added
+// constant of the float segment the box walk follows, at the same tau.
+TEST(BoundsListWalk, TheFloatSegmentStaysWithinItsPadOfTheExactOne) {
+    dice d{std::mt19937_64(20261229)};
+    record out;
+    rayPad const& pad = padCovering(shadowStretch);
+    int const cases = 20000 * testScale();
+    for (int i = 0; i < cases; ++i) {
+        listStart k;
+        if (!randomListStart(d, k)) {
+            continue;
+        }
+        point const lamp = randomLight(d, k.a.center);
+        double const along[3] = {static_cast<double>(lamp.x) - static_cast<double>(k.a.center.x),
+                                 static_cast<double>(lamp.y) - static_cast<double>(k.a.center.y),
+                                 static_cast<double>(lamp.z) - static_cast<double>(k.a.center.z)};
+        double const reach = shadowListReach(k.a, 0.0);
+        // What the walk's constant adds beyond the segment's own reach.
+        double const moved = listWalkPad(pad, reach, along).constant - widened(padAt(pad, reach, 0.0) + reach);
+        for (double tau : {0.0, 1.0, d.uniform(0.0, 1.0)}) {
+            wide off2 = 0.0L;
+            for (int a = 0; a < 3; ++a) {
+                auto const dir = static_cast<float>(along[a]);
+                wide const walked = wideOf(axisOf(k.a.center, a)) + static_cast<wide>(tau) * wideOf(dir);
+                wide const exact = wideOf(axisOf(k.a.center, a)) + static_cast<wide>(tau) * wideOf(along[a]);
+                off2 += (walked - exact) * (walked - exact);
+            }
+            wide const off = std::sqrt(off2);
+            out.add(static_cast<double>(off / static_cast<wide>(moved)), off <= static_cast<wide>(moved),
+                    "light (" + std::to_string(lamp.x) + ", " + std::to_string(lamp.y) + ", " + std::to_string(lamp.z) +
+                        ")");
+        }
+    }
+    std::printf("listWalkPad: worst |float - exact segment point| / added constant %.4f over %lld points\n", out.worst,
+                out.cases);
+    EXPECT_EQ(out.failures, 0) << out.first;
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include "equivalence.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -8,7 +10,6 @@
 
 #include "accel/indexed_tracer.h"
 #include "accel/lanes.h"
-#include "accel/view_rows.h"
 #include "geometry/intersect.h"
 #include "packet_compare.h"
 #include "render/camera.h"
@@ -75,7 +76,7 @@ bool listed(unsigned const* list, std::size_t count, sphereTree const& tree, uns
 // Every sphere that blocks the shadow ray is in its list, when it has one.
 void checkShadowList(sphereIndex& index, ray const& r, float d, unsigned from, unsigned lightIndex, tally& out) {
     scene const& s = index.world;
-    sphereList const list = listOf(index, r, from, lightIndex);
+    rayList const list = shadowList(index, r, from, lightIndex);
     if (list.members == nullptr) {
         return;
     }
@@ -93,7 +94,7 @@ void checkShadowList(sphereIndex& index, ray const& r, float d, unsigned from, u
 // when the list has one.
 void checkNearbyList(sphereIndex& index, ray const& r, unsigned from, tally& out) {
     scene const& s = index.world;
-    sphereList const list = listOf(index, r, from, static_cast<unsigned>(s.lights.size()));
+    rayList const list = nearbyList(index, r, from);
     float own = farLimit;
     if (list.members == nullptr || !hitSphere(r, s.spheres[from], own)) {
         return;
@@ -113,7 +114,7 @@ void checkNearbyList(sphereIndex& index, ray const& r, unsigned from, tally& out
 
 // Every sphere hitSphere accepts on the view ray of (x, y) has a span of the
 // row that holds x, or is always scanned.
-void checkSpans(scene const& s, sphereTree const& tree, viewRows const& rows, int x, ray const& view, tally& out) {
+void checkSpans(scene const& s, sphereTree const& tree, viewSweep const& sweep, int x, ray const& view, tally& out) {
     for (unsigned i = 0; i < s.spheres.size(); ++i) {
         float limit = farLimit;
         if (!hitSphere(view, s.spheres[i], limit)) {
@@ -121,13 +122,42 @@ void checkSpans(scene const& s, sphereTree const& tree, viewRows const& rows, in
         }
         unsigned const kept = firstCopy(s, i);
         bool const covered =
-            std::any_of(rows.spans.begin(), rows.spans.end(),
+            std::any_of(sweep.spans.begin(), sweep.spans.end(),
                         [&](span const& c) { return c.sphere == kept && c.first <= x && x <= c.last; }) ||
             std::find(tree.unbounded.begin(), tree.unbounded.end(), kept) != tree.unbounded.end();
         if (!covered) {
             note(out, describe(view) + ": sphere " + std::to_string(i) + " is hit but has no span there");
         }
     }
+}
+
+// The scan's answers, each checked against the index's and the tree's.
+struct checkingAnswers {
+    sphereIndex& index;
+    tally& out;
+};
+
+int nearestOf(checkingAnswers& check, ray const& r, float& t, unsigned from) {
+    sphereIndex& index = check.index;
+    float const start = t;
+    int const expected = scanNearest(index.world, r, t);
+    float fromT = start;
+    int const fromLists = nearestOf(index, r, fromT, from);
+    compareNearest("lists", expected, t, fromLists, fromT, r, check.out);
+    float treeT = start;
+    int const fromTree = nearestHit(index.tree, index.world, r, treeT, -1);
+    compareNearest("tree", expected, t, fromTree, treeT, r, check.out);
+    checkNearbyList(index, r, from, check.out);
+    return expected;
+}
+
+bool blockedOf(checkingAnswers& check, ray const& shadow, float d, unsigned from, unsigned lightIndex) {
+    sphereIndex& index = check.index;
+    bool const expected = scanShadow(index.world, shadow, d);
+    compareShadow("lists", expected, blockedOf(index, shadow, d, from, lightIndex), shadow, d, check.out);
+    compareShadow("tree", expected, anyHit(index.tree, index.world, shadow, d), shadow, d, check.out);
+    checkShadowList(index, shadow, d, from, lightIndex, check.out);
+    return expected;
 }
 
 }  // namespace
@@ -143,51 +173,26 @@ void compareRay(sphereIndex const& index, ray const& r, float limit, tally& out)
     compareShadow("tree", scanShadow(s, r, limit), anyHit(tree, s, r, limit), r, limit, out);
 }
 
-sphereIndex indexOf(scene const& s) {
-    sphereIndex index{s, buildTree(s), {}};
-    index.lists = makeLists(s, index.tree);
-    return index;
-}
-
-void compareImage(sphereIndex& index, tally& out) {
+void compareImage(builtIndex& built, tally& out) {
+    sphereIndex& index = built.index;
     scene const& s = index.world;
     sphereTree const& tree = index.tree;
-    viewRows rows;
-    indexedTracer tracer{index, rows, {}};
-    startTracer(tracer);
-    // The same tracer without room for view spans: view rays take the tree.
-    viewRows noRows;
-    indexedTracer withoutSpans{index, noRows, {}};
-    startWithoutSpans(withoutSpans);
-    // The scan's answers, each checked against the index's.
-    auto const nearestOf = [&](ray const& r, float& t, unsigned from) {
-        float const start = t;
-        int const expected = scanNearest(s, r, t);
-        float fromT = start;
-        int const fromLists = nearestFrom(index, r, fromT, from);
-        compareNearest("lists", expected, t, fromLists, fromT, r, out);
-        float treeT = start;
-        int const fromTree = nearestHit(tree, s, r, treeT, -1);
-        compareNearest("tree", expected, t, fromTree, treeT, r, out);
-        checkNearbyList(index, r, from, out);
-        return expected;
-    };
-    auto const blockedOf = [&](ray const& shadow, float d, unsigned from, unsigned lightIndex) {
-        bool const expected = scanShadow(s, shadow, d);
-        compareShadow("lists", expected, shadowed(index, shadow, d, from, lightIndex), shadow, d, out);
-        compareShadow("tree", expected, anyHit(tree, s, shadow, d), shadow, d, out);
-        checkShadowList(index, shadow, d, from, lightIndex, out);
-        return expected;
-    };
+    // Scenes without a bounded sphere keep no lists.
+    ASSERT_TRUE(built.parts.tree && built.parts.spans);
+    viewSweep const& sweep = built.sweep;
+    sweepTracer tracer{index, built.sweep};
+    // The tracer without room for a sweep: view rays take the tree.
+    treeTracer withoutSpans{index};
+    checkingAnswers answers{index, out};
     for (int y = 0; y < s.height; ++y) {
         startRow(tracer, y);
         for (int x = 0; x < s.width; ++x) {
             ray const view = viewRay(x, y);
             float t = farLimit;
             int const nearest = scanNearest(s, view, t);
-            checkSpans(s, tree, rows, x, view, out);
+            checkSpans(s, tree, sweep, x, view, out);
             float want[3];
-            tracePasses(s, view, nearest, t, nearestOf, blockedOf, want[0], want[1], want[2]);
+            tracePasses(s, view, nearest, t, answers, want[0], want[1], want[2]);
 
             // The indexed tracer itself, as the raster loop drives it.
             float have[3] = {0.0f, 0.0f, 0.0f};

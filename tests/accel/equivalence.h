@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "accel/sphere_index.h"
+#include "accel/index_build.h"
 #include "geometry/ray.h"
 #include "scene/records.h"
 
@@ -18,17 +18,15 @@ struct tally {
 // far limit, and the shadow answer for limit (as the light distance).
 void compareRay(sphereIndex const& index, ray const& r, float limit, tally& out);
 
-// Traces every pixel of s through the pass loop with answers that ask both
-// the plain scan and the index, count every disagreement and go on with the
-// scan's answer; checks that each sphere hitSphere accepts on a view ray is
-// in that row's spans and each one that blocks a listed shadow ray or meets
-// a ray inside its nearby reach is in the list; and compares each pixel's
-// three floats from the indexed tracer, a pixel and a packet at a time,
-// with tracePixel's, bit for bit.
-void compareImage(sphereIndex& index, tally& out);
-
-// The index of s as the program builds it, no list made yet.
-sphereIndex indexOf(scene const& s);
+// Traces every pixel of the scene through the pass loop with answers that
+// ask both the plain scan and the index, count every disagreement and go on
+// with the scan's answer; checks that each sphere hitSphere accepts on a
+// view ray is in that row's spans and each one that blocks a listed shadow
+// ray or meets a ray inside its nearby reach is in the list; and compares
+// each pixel's three floats from both indexed tracers, a pixel and a packet
+// at a time, with tracePixel's, bit for bit. Needs an index fresh from
+// buildIndex, with a tree and a sweep.
+void compareImage(builtIndex& built, tally& out);
 
 // A factor from RAYTRACE_TEST_SCALE (default 1) for the sizes of the
 // generated cases.

@@ -231,9 +231,9 @@ void expectNoMismatch(tally const& t, char const* what) {
 
 TEST_P(Equivalence, EveryRayOfEveryPixel) {
     scene const s = GetParam().make();
-    sphereIndex index = indexOf(s);
+    builtIndex built = buildIndex(s);
     tally t;
-    compareImage(index, t);
+    compareImage(built, t);
     expectNoMismatch(t, GetParam().name);
 }
 
@@ -252,16 +252,16 @@ TEST(Equivalence, SeededRandomScenes) {
     int const scenes = 12 * testScale();
     for (int seed = 0; seed < scenes; ++seed) {
         scene const s = randomScene(static_cast<unsigned>(seed));
-        sphereIndex index = indexOf(s);
+        builtIndex index = buildIndex(s);
         compareImage(index, t);
         if (seed % 3 == 0) {
             scene const m = mirrors(static_cast<unsigned>(seed));
-            sphereIndex mirrored = indexOf(m);
+            builtIndex mirrored = buildIndex(m);
             compareImage(mirrored, t);
         }
         if (seed % 6 == 1) {
             scene const c = crowd(static_cast<unsigned>(seed), 1500 + 300 * (seed % 5));
-            sphereIndex crowded = indexOf(c);
+            builtIndex crowded = buildIndex(c);
             compareImage(crowded, t);
         }
     }
@@ -276,7 +276,8 @@ TEST(Equivalence, RaysFromBoxFacesAndSkewedDirections) {
     std::mt19937 rng(99);
     auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
     scene const s = randomScene(5);
-    sphereIndex const index = indexOf(s);
+    builtIndex const built = buildIndex(s);
+    sphereIndex const& index = built.index;
     tally t;
     vecteur const axes[] = {{1.0f, 0.0f, 0.0f},  {-1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f},
                             {0.0f, -1.0f, 0.0f}, {0.0f, 0.0f, 1.0f},  {0.0f, 0.0f, -1.0f}};
@@ -341,24 +342,24 @@ struct listHistory {
 listHistory askList(sphereIndex& index, unsigned from, unsigned which, int rays, std::mt19937& rng, tally& out) {
     scene const& s = index.world;
     sphere const& own = s.spheres[from];
-    std::size_t const entry = index.lists.rowOf[from] * index.lists.perSphere + which;
+    listEntry const* entry =
+        which < s.lights.size() ? shadowEntry(index.lists, from, which) : nearbyEntry(index.lists, from);
     listHistory history;
     for (int k = 1; k <= rays; ++k) {
         vecteur n{};
         point const start = onSurface(own, rng, n);
-        bool const waiting = index.lists.entries[entry].count == notMade;
+        bool const waiting = entry->state == listState::waiting;
         if (which < s.lights.size()) {
             vecteur const toLight = s.lights[which].pos - start;
             float const d = std::sqrt(toLight * toLight);
             ray const shadow{start, (1.0f / d) * toLight};
             bool const expected = scanShadow(s, shadow, d);
             ++out.rays;
-            if (shadowed(index, shadow, d, from, which) != expected) {
+            if (blockedOf(index, shadow, d, from, which) != expected) {
                 ++out.mismatches;
             }
-            listEntry const after = index.lists.entries[entry];
-            if (after.count == notMade && expected && after.first != noBlocker &&
-                !blocks(s.spheres[after.first], shadow, d)) {
+            if (entry->state == listState::waiting && expected && entry->lastBlocker != noBlocker &&
+                !blocks(s.spheres[entry->lastBlocker], shadow, d)) {
                 ++out.mismatches;
             }
             history.waitedBlocked = history.waitedBlocked || (waiting && expected);
@@ -370,11 +371,11 @@ listHistory askList(sphereIndex& index, unsigned from, unsigned which, int rays,
             int const expected = scanNearest(s, reflected, t);
             float got = farLimit;
             ++out.rays;
-            if (nearestFrom(index, reflected, got, from) != expected || got != t) {
+            if (nearestOf(index, reflected, got, from) != expected || got != t) {
                 ++out.mismatches;
             }
         }
-        if (history.madeOn == 0 && index.lists.entries[entry].count != notMade) {
+        if (history.madeOn == 0 && entry->state != listState::waiting) {
             history.madeOn = k;
         }
     }
@@ -386,11 +387,12 @@ listHistory askList(sphereIndex& index, unsigned from, unsigned which, int rays,
 // blocker while the list waits.
 TEST(Equivalence, ListsThatWaitAnswerAsTheScansBeforeAndAfterTheyAreMade) {
     scene const s = crowd(23, 2500);
-    sphereIndex index = indexOf(s);
+    builtIndex built = buildIndex(s);
+    sphereIndex& index = built.index;
     std::mt19937 rng(5);
     tally t;
-    auto const perSphere = static_cast<unsigned>(index.lists.perSphere);
-    ASSERT_GT(perSphere, 0u);
+    ASSERT_TRUE(kept(index.lists));
+    auto const perSphere = static_cast<unsigned>(s.lights.size() + 1);
     std::vector<unsigned> const& order = index.tree.leafIds;
     // The first lists are made at once and tell the crowd from their length.
     std::size_t sphere = 0;

@@ -6,14 +6,10 @@
 
 #include "accel/indexed_tracer.h"
 #include "accel/packet_pixels.h"
+#include "accel/view_sweep.h"
 #include "equivalence.h"
 #include "render/tracer.h"
 
-// Drives the packet tracer of width W over every row of the index's scene,
-// with and without view spans, and compares each pixel's three floats with
-// tracePixel's, bit for bit. Packets start where the raster loop starts
-// them (after each black run) and, in a second sweep, at every column,
-// black ones included, so that every lane meets every column.
 inline std::string bitsOf(float f) {
     unsigned u = 0;
     std::memcpy(&u, &f, sizeof u);
@@ -32,47 +28,55 @@ inline bool samePixel(float const a[3], float const b[3]) {
     return true;
 }
 
+// One sweep of the rows of s with the packet tracer of width W: packets
+// start where the raster loop starts them (after each black run) or, with
+// everyColumn, at every column, black ones included, so that every lane
+// meets every column. Each pixel traced, and each one the tracer calls
+// black, is compared with tracePixel.
+template <typename L, int W, typename Tracer>
+void comparePacketRows(Tracer& tracer, scene const& s, bool everyColumn, char const* what, tally& out) {
+    for (int y = 0; y < s.height; ++y) {
+        startRow(tracer, y);
+        int x = 0;
+        while (x < s.width) {
+            int const blackEnd = blackUntil(tracer, x);
+            float got[3][W] = {};
+            int traced = blackEnd > x ? 1 : 0;
+            if (traced == 0 || everyColumn) {
+                traced = tracePacket<L, W>(tracer, x, y, s.width - x, got[0], got[1], got[2]);
+            }
+            ++out.rays;
+            if (traced < 1 || traced > W || traced > s.width - x) {
+                out.first = out.mismatches++ == 0 ? "a packet of " + std::to_string(traced) : out.first;
+                return;
+            }
+            for (int k = 0; k < traced; ++k) {
+                float want[3];
+                tracePixel(s, x + k, y, want[0], want[1], want[2]);
+                float const have[3] = {got[0][k], got[1][k], got[2][k]};
+                if (!samePixel(want, have) && out.mismatches++ == 0) {
+                    out.first = "packet pixel (" + std::to_string(x + k) + ", " + std::to_string(y) + ") " + what +
+                                " differs from tracePixel: " + bitsOf(have[0]) + " " + bitsOf(have[1]) + " " +
+                                bitsOf(have[2]) + " for " + bitsOf(want[0]) + " " + bitsOf(want[1]) + " " +
+                                bitsOf(want[2]);
+                }
+            }
+            x += everyColumn ? 1 : traced;
+        }
+    }
+}
+
+// Every pixel of the index's scene as packets of width W, from a sweep of
+// its own and from the tree alone, against tracePixel.
 template <typename L, int W>
 void comparePackets(sphereIndex& index, tally& out) {
     scene const& s = index.world;
-    for (int sweep = 0; sweep < 4; ++sweep) {
-        bool const spans = sweep % 2 == 0;
-        bool const everyColumn = sweep >= 2;
-        viewRows rows;
-        indexedTracer tracer{index, rows, {}};
-        if (spans) {
-            startTracer(tracer);
-        } else {
-            startWithoutSpans(tracer);
-        }
-        for (int y = 0; y < s.height; ++y) {
-            startRow(tracer, y);
-            int x = 0;
-            while (x < s.width) {
-                int const blackEnd = blackUntil(tracer, x);
-                float got[3][W] = {};
-                int traced = blackEnd > x ? 1 : 0;
-                if (traced == 0 || everyColumn) {
-                    traced = tracePacket<L, W>(tracer, x, y, s.width - x, got[0], got[1], got[2]);
-                }
-                ++out.rays;
-                if (traced < 1 || traced > W || traced > s.width - x) {
-                    out.first = out.mismatches++ == 0 ? "a packet of " + std::to_string(traced) : out.first;
-                    return;
-                }
-                for (int k = 0; k < traced; ++k) {
-                    float want[3];
-                    tracePixel(s, x + k, y, want[0], want[1], want[2]);
-                    float const have[3] = {got[0][k], got[1][k], got[2][k]};
-                    if (!samePixel(want, have) && out.mismatches++ == 0) {
-                        out.first = "packet pixel (" + std::to_string(x + k) + ", " + std::to_string(y) +
-                                    ") differs from tracePixel" + (spans ? "" : " without view spans") + ": " +
-                                    bitsOf(have[0]) + " " + bitsOf(have[1]) + " " + bitsOf(have[2]) + " want " +
-                                    bitsOf(want[0]) + " " + bitsOf(want[1]) + " " + bitsOf(want[2]);
-                    }
-                }
-                x += everyColumn ? 1 : traced;
-            }
-        }
+    for (bool everyColumn : {false, true}) {
+        viewSweep sweep;
+        startSweep(sweep, s, index.tree);
+        sweepTracer swept{index, sweep};
+        comparePacketRows<L, W>(swept, s, everyColumn, "(swept)", out);
+        treeTracer walked{index};
+        comparePacketRows<L, W>(walked, s, everyColumn, "(tree)", out);
     }
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "accel/index_build.h"
 #include "accel/indexed_draw.h"
 #include "accel/lanes.h"
 #include "equivalence.h"
@@ -93,9 +94,10 @@ std::vector<char> fileBytes(std::string const& name) {
 // file (the raster loop asking for packets) equals the literal one.
 TEST_P(Packets, GiveThePixelsOfTheScalarTrace) {
     scene const s = GetParam().make();
-    sphereIndex index = indexOf(s);
+    builtIndex built = buildIndex(s);
+    ASSERT_TRUE(built.parts.tree);
     tally t;
-    comparePackets<lanes, 4>(index, t);
+    comparePackets<lanes, 4>(built.index, t);
     EXPECT_EQ(t.mismatches, 0) << t.first;
     EXPECT_GE(t.rays, s.width * s.height);
 

@@ -1,48 +1,117 @@
 // Every allocation of a run failing in turn: the run as the program makes it,
-// in this process, with the global allocation functions replaced by ones
-// that fail the k-th allocation (and in a second pass every one from the k-th
-// on), for every k up to the number the run makes. Each run must write the
-// image it writes with memory to spare, or refuse with one line and status
-// 255; an exception that escapes or a crash ends this test.
+// in this process, with the global allocation functions of one family
+// (operator new, or malloc and its kin) replaced by ones that fail the k-th
+// allocation (and in a second pass every one from the k-th on), for every k
+// up to the number the run makes. Where a fallback can do without the
+// memory the run writes the image it writes with memory to spare; where
+// nothing can, it refuses with one line naming the file it was at and
+// status 255. An exception that escapes or a crash ends this test.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <new>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "accel/indexed_draw.h"
 #include "render/draw.h"
+#include "render/image_file.h"
 #include "run.h"
+
+// malloc is replaced only where glibc's own stays callable beside it and no
+// sanitizer owns it.
+#if defined(__SANITIZE_ADDRESS__)
+#define RAYTRACE_REPLACES_MALLOC 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RAYTRACE_REPLACES_MALLOC 0
+#endif
+#endif
+#if !defined(RAYTRACE_REPLACES_MALLOC)
+#if defined(__GLIBC__)
+#define RAYTRACE_REPLACES_MALLOC 1
+#else
+#define RAYTRACE_REPLACES_MALLOC 0
+#endif
+#endif
+
+#if RAYTRACE_REPLACES_MALLOC
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* p, std::size_t size);
+}
+#endif
 
 namespace {
 
-// Allocations are counted, and failed, only while armed.
+enum class family { operatorNew, malloc };
+
+// Allocations of the failing family are counted, and failed, only while
+// armed.
 bool armed = false;
+family failing = family::operatorNew;
 std::uint64_t made = 0;
 std::uint64_t failFrom = 0;  // 0: none fails
 bool onlyOne = false;        // fail allocation failFrom alone, not every one from it
 
-bool fails() {
-    if (!armed) {
+bool fails(family f) {
+    if (!armed || f != failing) {
         return false;
     }
     ++made;
     return failFrom != 0 && (onlyOne ? made == failFrom : made >= failFrom);
 }
 
+void* rawAllocate(std::size_t size) {
+#if RAYTRACE_REPLACES_MALLOC
+    return __libc_malloc(size);
+#else
+    return std::malloc(size);
+#endif
+}
+
 void* allocate(std::size_t size) {
-    if (fails()) {
+    if (fails(family::operatorNew)) {
         return nullptr;
     }
-    return std::malloc(size == 0 ? 1 : size);
+    return rawAllocate(size == 0 ? 1 : size);
 }
 
 }  // namespace
+
+#if RAYTRACE_REPLACES_MALLOC
+// As glibc's do when memory runs out: a null pointer and errno ENOMEM.
+extern "C" void* malloc(std::size_t size) noexcept {
+    if (fails(family::malloc)) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return __libc_malloc(size);
+}
+extern "C" void* calloc(std::size_t count, std::size_t size) noexcept {
+    if (fails(family::malloc)) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return __libc_calloc(count, size);
+}
+extern "C" void* realloc(void* p, std::size_t size) noexcept {
+    if (fails(family::malloc)) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return __libc_realloc(p, size);
+}
+#endif
 
 void* operator new(std::size_t size) {
     if (void* p = allocate(size)) {
@@ -67,17 +136,42 @@ std::string readBytes(std::string const& name) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The indexed draw, keeping what it built for the test to see.
-indexParts lastParts;
-bool drawNoting(char* fileName, scene const& s, std::string& problem) {
-    return drawIndexedReporting(fileName, s, problem, lastParts);
+// The parts of the index a run built.
+struct parts {
+    bool tree = false;
+    bool spans = false;
+    bool lists = false;
+    bool all() const { return tree && spans && lists; }
+};
+
+// Where the last run stood: the allocations made before it began to draw,
+// and what the index built, as its report tells. The report is kept even
+// when the draw ends in an exception.
+std::uint64_t madeBeforeDraw = 0;
+parts lastParts;
+
+bool drawPlainNoting(char* fileName, scene const& s, std::string& problem) {
+    madeBeforeDraw = made;
+    return draw(fileName, s, problem);
+}
+
+// The one place that reads the index's report.
+bool drawIndexedNoting(char* fileName, scene const& s, std::string& problem) {
+    madeBeforeDraw = made;
+    indexParts report;
+    struct keep {
+        indexParts const& report;
+        ~keep() { lastParts = {report.tree, report.spans, report.lists}; }
+    } const keeper{report};
+    return drawIndexedReporting(fileName, s, problem, report);
 }
 
 struct outcome {
     int status = 0;
     std::string err;
     std::string image;
-    indexParts parts;
+    parts built;
+    std::uint64_t beforeDraw = 0;
 };
 
 // In a directory of its own, removed at the end.
@@ -96,7 +190,7 @@ struct workDir {
     workDir& operator=(workDir const&) = delete;
 };
 
-outcome runWith(workDir const& dir, drawFunction drawImage, std::uint64_t from, bool one) {
+outcome runWith(workDir const& dir, drawFunction drawImage, family f, std::uint64_t from, bool one) {
     std::string sceneName = dir.path + "/scene.txt";
     std::string imageName = dir.path + "/test.tga";
     std::remove(imageName.c_str());
@@ -104,8 +198,10 @@ outcome runWith(workDir const& dir, drawFunction drawImage, std::uint64_t from, 
     err << std::string(400, ' ');  // room for any line, made before arming
     err.seekp(0);
     lastParts = {};
+    madeBeforeDraw = 0;
     outcome o;
     made = 0;
+    failing = f;
     failFrom = from;
     onlyOne = one;
     armed = true;
@@ -117,18 +213,37 @@ outcome runWith(workDir const& dir, drawFunction drawImage, std::uint64_t from, 
         o.status = -2;
     }
     armed = false;
-    o.parts = lastParts;
+    o.built = lastParts;
+    o.beforeDraw = madeBeforeDraw;
     std::string const written = err.str();
     o.err = written.substr(0, static_cast<std::size_t>(err.tellp()));
     o.image = readBytes(imageName);
     return o;
 }
 
+// The allocations of family f that opening the image file and closing it
+// again make, by the program's own writer.
+std::uint64_t openingAllocations(workDir const& dir, family f) {
+    std::string imageName = dir.path + "/test.tga";
+    auto out = std::make_unique<imageFile>();
+    std::string problem;
+    made = 0;
+    failing = f;
+    failFrom = 0;
+    armed = true;
+    bool const opened = openImage(*out, imageName.data(), 1, 1, problem);
+    bool const closed = opened && closeImage(*out, problem);
+    armed = false;
+    EXPECT_TRUE(closed) << problem;
+    std::remove(imageName.c_str());
+    return made;
+}
+
 struct allocationCase {
     char const* name;
     std::string scene;
     drawFunction drawImage;
-    bool indexed;  // whether each fallback of the index must be seen
+    bool indexed;  // whether the index is built, and each of its fallbacks must be seen
 };
 
 void PrintTo(allocationCase const& c, std::ostream* os) { *os << c.name; }
@@ -156,60 +271,138 @@ std::string const treeAndLists =
     "8 6 2 3 1\n1 0.5 0.25 0.5\n0.2 0.9 0.4 0\n2 2 0 2 0\n5 3 4 2 1\n3 5 -3 1 1\n-4 8 -30 1 1 1\n";
 
 allocationCase const allocationCases[] = {
-    {"PlainScan", plain, draw, false},
-    {"TreeAndLists", treeAndLists, drawNoting, true},
-    {"CrowdedEveryListKind", crowded(), drawNoting, true},
+    {"PlainScan", plain, drawPlainNoting, false},
+    {"TreeAndLists", treeAndLists, drawIndexedNoting, true},
+    {"CrowdedEveryListKind", crowded(), drawIndexedNoting, true},
 };
 
-class EveryAllocationFailing : public testing::TestWithParam<allocationCase> {};
+// Where the k-th allocation of a run falls, counted in a run with memory to
+// spare: reading the scene, building the index, opening the image, or
+// drawing it (the lists an index makes as rays ask). Only the reading and
+// the opening have nothing to fall back on.
+struct phases {
+    std::uint64_t readEnd = 0;    // the last allocation made reading
+    std::uint64_t openStart = 0;  // the first made opening the image
+    std::uint64_t openEnd = 0;    // one past the last
+};
 
-TEST_P(EveryAllocationFailing, SameImageOrOneLineRefusal) {
-    allocationCase const& c = GetParam();
+enum class expected { sceneRefused, imageRefused, rendered };
+
+expected expectedOf(phases const& p, std::uint64_t k, bool one) {
+    if (k <= p.readEnd) {
+        return expected::sceneRefused;
+    }
+    // Every allocation from k on failing fails the opening too, unless it is
+    // past.
+    if (one ? k >= p.openStart && k < p.openEnd : k < p.openEnd) {
+        return expected::imageRefused;
+    }
+    return expected::rendered;
+}
+
+bool endsWith(std::string const& text, std::string const& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// One run against what its phase asks.
+void expectOutcome(outcome const& o, outcome const& free, expected e, std::string const& dir) {
+    switch (e) {
+        case expected::sceneRefused:
+            // "out of memory", or the arrays of the scene that found no room.
+            EXPECT_EQ(o.status, -1);
+            EXPECT_EQ(o.err.rfind(dir + "/scene.txt: ", 0), 0u) << o.err;
+            EXPECT_TRUE(endsWith(o.err, ": out of memory\n")) << o.err;
+            EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+            break;
+        case expected::imageRefused:
+            EXPECT_EQ(o.status, -1);
+            EXPECT_EQ(o.err, dir + "/test.tga: out of memory\n");
+            break;
+        case expected::rendered:
+            EXPECT_EQ(o.status, 0);
+            EXPECT_EQ(o.err, "");
+            EXPECT_TRUE(o.image == free.image) << "a different image";
+            break;
+    }
+}
+
+using allocationParam = std::tuple<allocationCase, family>;
+
+class EveryAllocationFailing : public testing::TestWithParam<allocationParam> {};
+
+TEST_P(EveryAllocationFailing, ImageWhereAFallbackCanDoWithoutItRefusalNamingTheFileElse) {
+    allocationCase const& c = std::get<0>(GetParam());
+    family const f = std::get<1>(GetParam());
+    if (f == family::malloc && !RAYTRACE_REPLACES_MALLOC) {
+        GTEST_SKIP() << "malloc belongs to the sanitizer here";
+    }
     workDir dir;
     ASSERT_NE(dir.path, "");
     { std::ofstream(dir.path + "/scene.txt") << c.scene; }
-    outcome const free = runWith(dir, c.drawImage, 0, false);
+    // Twice, so that nothing made once for the whole process is counted.
+    runWith(dir, c.drawImage, f, 0, false);
+    outcome const free = runWith(dir, c.drawImage, f, 0, false);
     ASSERT_EQ(free.status, 0) << free.err;
     std::uint64_t const count = made;
-    ASSERT_GT(count, 0u);
+    ASSERT_GT(count, free.beforeDraw) << "opening the image allocates nothing";
     if (c.indexed) {
-        ASSERT_TRUE(free.parts.tree && free.parts.spans && free.parts.lists);
+        ASSERT_TRUE(free.built.all());
     }
+    std::uint64_t const opening = openingAllocations(dir, f);
+    ASSERT_GT(opening, 0u);
+
+    // Every allocation from k on failing: each k from the first after
+    // reading on fails some part of the index, as the index reports, until
+    // the first that comes after all of it, which is where the opening
+    // starts.
+    std::vector<outcome> fromK(count + 1);
+    phases p;
+    p.readEnd = free.beforeDraw;
+    for (std::uint64_t k = 1; k <= count; ++k) {
+        fromK[k] = runWith(dir, c.drawImage, f, k, false);
+        if (p.openStart == 0 && k > p.readEnd && (!c.indexed || fromK[k].built.all())) {
+            p.openStart = k;
+        }
+    }
+    ASSERT_NE(p.openStart, 0u);
+    p.openEnd = p.openStart + opening;
+    ASSERT_LE(p.openEnd, count + 1);
+
     bool treeFallback = false;
     bool spansFallback = false;
     bool listsFallback = false;
     for (bool one : {true, false}) {
         for (std::uint64_t k = 1; k <= count; ++k) {
             SCOPED_TRACE((one ? "allocation " : "every allocation from ") + std::to_string(k) + " of " +
-                         std::to_string(count) + " failing");
-            outcome const o = runWith(dir, c.drawImage, k, one);
-            if (o.status == 0) {
-                EXPECT_EQ(o.err, "");
-                EXPECT_TRUE(o.image == free.image) << "a different image";
-                treeFallback = treeFallback || !o.parts.tree;
-                spansFallback = spansFallback || (o.parts.tree && !o.parts.spans);
-                listsFallback = listsFallback || (o.parts.tree && !o.parts.lists);
-            } else {
-                EXPECT_EQ(o.status, -1);
-                ASSERT_FALSE(o.err.empty()) << "a refusal without a word";
-                EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
-                bool const named =
-                    o.err.rfind(dir.path + "/scene.txt: ", 0) == 0 || o.err.rfind(dir.path + "/test.tga: ", 0) == 0;
-                EXPECT_TRUE(named) << o.err;
+                         std::to_string(count) + " failing (reading ends at " + std::to_string(p.readEnd) +
+                         ", the opening is " + std::to_string(p.openStart) + " to " + std::to_string(p.openEnd - 1) +
+                         ")");
+            outcome const o = one ? runWith(dir, c.drawImage, f, k, true) : fromK[k];
+            expected const e = expectedOf(p, k, one);
+            expectOutcome(o, free, e, dir.path);
+            if (one && e == expected::rendered) {
+                treeFallback = treeFallback || !o.built.tree;
+                spansFallback = spansFallback || (o.built.tree && !o.built.spans);
+                listsFallback = listsFallback || (o.built.tree && !o.built.lists);
             }
             if (testing::Test::HasFailure()) {
                 return;  // the first case that fails says enough
             }
         }
     }
-    if (c.indexed) {
+    if (c.indexed && f == family::operatorNew) {
         EXPECT_TRUE(treeFallback) << "no failure made the render go without the tree";
         EXPECT_TRUE(spansFallback) << "no failure made the render go without the view spans";
         EXPECT_TRUE(listsFallback) << "no failure made the render go without the lists";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, EveryAllocationFailing, testing::ValuesIn(allocationCases),
-                         [](auto const& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Scenes, EveryAllocationFailing,
+                         testing::Combine(testing::ValuesIn(allocationCases),
+                                          testing::Values(family::operatorNew, family::malloc)),
+                         [](auto const& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) == family::malloc ? "Malloc" : "OperatorNew");
+                         });
 
 }  // namespace

@@ -36,6 +36,27 @@ counted const cases[] = {
      "4 2 -10100 1 1 1\n"
      "4 2 -9000 1 1 1\n",
      "queries=50 views=32 firsthits=9 shadows=9 bounces=9\n"},
+    // The matte sphere again, lit by two lights in front: one straight ahead,
+    // at (4, 2, -10100), and one off to the right, at (204, 2, -10150),
+    // behind a second sphere of radius 30 around (104, 2, -10050). That
+    // sphere's disk starts at x = 74, so no view ray meets it: 32 first hits,
+    // all on the first sphere, near z = -9950. Both lights are on the outer
+    // side of every hit point (the normal's z is below -0.99, its x within
+    // +-0.08, its y within +-0.04: 0.99 * 150 exceeds 0.08 * 4 + 0.04 * 2,
+    // and 0.99 * 200 exceeds 0.08 * 204 + 0.04 * 2), so each hit point casts
+    // two shadow rays: 64. The ray to the light on the right passes halfway
+    // at about ((x + 204) / 2, (y + 2) / 2, -10050), within 3 units of the
+    // second sphere's centre, so that sphere blocks all 32 of them; the ray
+    // to the light ahead stays within 4 units of x = 4, far from it. Blocked
+    // or not, a shadow ray cast is a query: 32 + 64 in all.
+    {"OneLightBlockedOneNot",
+     "8 4 1 2 2\n"
+     "1 1 1 0\n"
+     "4 2 -9900 50 0\n"
+     "104 2 -10050 30 0\n"
+     "4 2 -10100 1 1 1\n"
+     "204 2 -10150 1 1 1\n",
+     "queries=96 views=32 firsthits=32 shadows=64 bounces=0\n"},
 };
 
 std::string render(std::string const& sceneText, std::string const& program, std::string& err) {

@@ -181,7 +181,8 @@ TEST_P(Draw, OpenFailureIsSilentWriteFailureIsExplained) {
 TEST(ImageFile, TakesPixelsAfterAFailedWriteHarmlessly) {
     auto out = std::make_unique<imageFile>();
     char full[] = "/dev/full";
-    ASSERT_TRUE(openImage(*out, full, 400, 300));
+    std::string problem;
+    ASSERT_TRUE(openImage(*out, full, 400, 300, problem));
     for (int pixel = 0; pixel < 400 * 300; ++pixel) {
         putPixel(*out, 1.0f, 1.0f, 1.0f);
         ASSERT_LE(out->used, out->chunk.size()) << "pixel " << pixel;
@@ -192,7 +193,6 @@ TEST(ImageFile, TakesPixelsAfterAFailedWriteHarmlessly) {
     }
     EXPECT_TRUE(out->failed);
     EXPECT_EQ(out->error, ENOSPC);
-    std::string problem;
     EXPECT_FALSE(closeImage(*out, problem));
     EXPECT_EQ(problem, "cannot write the image: No space left on device");
 }

@@ -1,0 +1,135 @@
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include "accel/bounds.h"
+#include "geometry/ray.h"
+
+struct sphereIndex;
+
+// The sphere lists an index keeps, made as rays ask for them, and the policy
+// of when each is made. Per sphere A of the tree there is one shadow list
+// for each light and one nearby list (sphere_lists.h says what they hold).
+// A ray is served by a list only when it starts near A's surface with a
+// direction near unit length (L1, L2); the others take the tree.
+//
+// A scene pays only for the lists its rays use. Where lists are short a list
+// costs about a walk of the tree to make and is made at the first ask. In a
+// crowd, where the lists made so far average more than crowdedLength
+// spheres, it costs several walks, and most lists would serve only the few
+// rays of a sphere seen in a reflection: there a list waits for shadowAsks
+// or nearbyAsks rays, which take the tree meanwhile, and a waiting shadow
+// list keeps the last blocker the tree found, since neighbouring rays of one
+// sphere and light are often blocked by the same sphere.
+
+enum class listState : unsigned char {
+    waiting,  // not made yet
+    made,     // first and count give its spheres
+    refused,  // too long, short of memory, or towards a light without bounds
+};
+
+constexpr unsigned noRow = ~0u;
+constexpr unsigned noBlocker = ~0u;
+
+// Twelve bytes: a crowd of a million spheres and three lights has four
+// million entries.
+struct listEntry {
+    unsigned first = 0;                // where a made list starts in members
+    unsigned lastBlocker = noBlocker;  // a waiting shadow list's, or noBlocker
+    unsigned char count = 0;           // a made list's length, at most listLimit
+    listState state = listState::waiting;
+    unsigned char asks = 0;  // the rays that asked while it waited
+};
+
+struct listCache {
+    std::vector<listEntry> entries;    // per row: one per light, then nearby
+    std::vector<unsigned> members;     // the made lists, one after another
+    std::vector<unsigned> rowOf;       // per scene sphere: its row, or noRow
+    std::vector<double> reachSquared;  // per row: how far from the centre a ray may start
+    std::vector<unsigned> inner;       // per row: the nearby list's prefix that can beat A's own root
+    std::size_t lights = 0;            // shadow lists a row
+    std::size_t collected = 0;         // lists collected so far
+    std::size_t collectedMembers = 0;  // and the spheres they found, up to one past the longest kept
+};
+
+// Room for the lists of the index's tree, none made yet; no room at all
+// (no rows) when they would take too much memory.
+listCache makeCache(sphereIndex const& index);
+
+// Whether the cache has any rows: without them every ray takes the tree.
+inline bool kept(listCache const& cache) { return !cache.entries.empty(); }
+
+// A list as one ray sees it. members is null when the list does not serve
+// the ray: then a waiting shadow list gives its last blocker to keep.
+struct rayList {
+    unsigned const* members = nullptr;
+    std::size_t count = 0;
+    // The nearby list's inner prefix, 0 when it has none.
+    std::size_t inner = 0;
+    unsigned* lastBlocker = nullptr;
+};
+
+// The row of sphere `from` when the ray starts within its reach of the
+// centre and its stretch is within `stretch` (L1, L2); noRow otherwise.
+inline unsigned rowServing(listCache const& cache, point const& centre, ray const& r, unsigned from, double stretch) {
+    if (!kept(cache)) {
+        return noRow;
+    }
+    unsigned const row = cache.rowOf[from];
+    // The comparison also refuses NaN and infinite directions.
+    if (row == noRow || !(std::fabs(stretchOf(r.dir)) <= stretch)) {
+        return noRow;
+    }
+    double const dx = static_cast<double>(r.start.x) - static_cast<double>(centre.x);
+    double const dy = static_cast<double>(r.start.y) - static_cast<double>(centre.y);
+    double const dz = static_cast<double>(r.start.z) - static_cast<double>(centre.z);
+    return dx * dx + dy * dy + dz * dz <= cache.reachSquared[row] ? row : noRow;
+}
+
+enum class listKind { shadow, nearby };
+
+// Counts an ask of a waiting list and makes it when it is due; its state
+// tells which.
+void askWaiting(sphereIndex& index, unsigned from, unsigned row, std::size_t list, listKind kind);
+
+// List `list` of the row (one per light, then nearby) for a ray it serves.
+inline rayList listFor(listCache& cache, sphereIndex& index, unsigned from, unsigned row, std::size_t list,
+                       listKind kind) {
+    listEntry& entry = cache.entries[row * (cache.lights + 1) + list];
+    if (entry.state == listState::waiting) {
+        askWaiting(index, from, row, list, kind);
+        if (entry.state == listState::waiting) {
+            return {nullptr, 0, 0, &entry.lastBlocker};
+        }
+    }
+    if (entry.state != listState::made) {
+        return {};
+    }
+    return {cache.members.data() + entry.first, entry.count, cache.inner[row], nullptr};
+}
+
+// The shadow list towards light `light` of sphere `from`, for a shadow ray
+// that starts at a hit point on that sphere; made if it is due. Inline,
+// since every shadow and reflected ray asks: templates only so that they
+// can be defined here, before the index (sphere_index.h); Index is always
+// sphereIndex.
+template <typename Index>
+rayList shadowList(Index& index, ray const& r, unsigned from, unsigned light) {
+    unsigned const row = rowServing(index.lists, index.world.spheres[from].center, r, from, shadowStretch);
+    return row == noRow ? rayList{} : listFor(index.lists, index, from, row, light, listKind::shadow);
+}
+
+// The nearby list of sphere `from`, for a reflected ray that starts at a hit
+// point on that sphere; made if it is due.
+template <typename Index>
+rayList nearbyList(Index& index, ray const& r, unsigned from) {
+    unsigned const row = rowServing(index.lists, index.world.spheres[from].center, r, from, nearbyStretch);
+    return row == noRow ? rayList{} : listFor(index.lists, index, from, row, index.lists.lights, listKind::nearby);
+}
+
+// The entries of sphere `from`'s lists, or null when it has no row; for
+// the tests.
+listEntry const* shadowEntry(listCache const& cache, unsigned from, unsigned light);
+listEntry const* nearbyEntry(listCache const& cache, unsigned from);
