@@ -48,8 +48,9 @@ L dot(laneVec<L> const& a, laneVec<L> const& b) {
     return xy + a.z * b.z;
 }
 
-// Lane types are told apart by these two, which take no lanes to go by:
-// one specialization of laneOps for each lane type.
+// What makes lanes from no lanes (a float, W floats, W bits), which
+// overloading cannot tell apart by lane type: one specialization of laneOps
+// for each lane type, so that another width is one more of these.
 template <typename L>
 struct laneOps;
 
