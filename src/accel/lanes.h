@@ -24,6 +24,7 @@ struct laneMask {
 };
 inline lanes load(float const* p) { return {_mm_loadu_ps(p)}; }
 inline lanes splat(float a) { return {_mm_set1_ps(a)}; }
+inline lanes lanesOf(float a, float b, float c, float d) { return {_mm_setr_ps(a, b, c, d)}; }
 inline lanes operator+(lanes a, lanes b) { return {_mm_add_ps(a.v, b.v)}; }
 inline lanes operator-(lanes a, lanes b) { return {_mm_sub_ps(a.v, b.v)}; }
 inline lanes operator*(lanes a, lanes b) { return {_mm_mul_ps(a.v, b.v)}; }
@@ -59,6 +60,7 @@ struct laneMask {
 };
 inline lanes load(float const* p) { return {vld1q_f32(p)}; }
 inline lanes splat(float a) { return {vdupq_n_f32(a)}; }
+inline lanes lanesOf(float a, float b, float c, float d) { return {{a, b, c, d}}; }
 inline lanes operator+(lanes a, lanes b) { return {vaddq_f32(a.v, b.v)}; }
 inline lanes operator-(lanes a, lanes b) { return {vsubq_f32(a.v, b.v)}; }
 inline lanes operator*(lanes a, lanes b) { return {vmulq_f32(a.v, b.v)}; }
@@ -96,6 +98,7 @@ struct laneMask {
 };
 inline lanes load(float const* p) { return {{p[0], p[1], p[2], p[3]}}; }
 inline lanes splat(float a) { return {{a, a, a, a}}; }
+inline lanes lanesOf(float a, float b, float c, float d) { return {{a, b, c, d}}; }
 template <typename F>
 lanes each(lanes a, lanes b, F f) {
     return {{f(a.v[0], b.v[0]), f(a.v[1], b.v[1]), f(a.v[2], b.v[2]), f(a.v[3], b.v[3])}};

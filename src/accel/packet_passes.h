@@ -57,7 +57,9 @@ struct laneOps;
 template <>
 struct laneOps<lanes> {
     static lanes splat(float a) { return ::splat(a); }
-    static lanes load(float const* p) { return ::load(p); }
+    // Built lane by lane: the floats were just stored one at a time, and a
+    // wide load of narrow stores waits for them to reach the cache.
+    static lanes load(float const* p) { return lanesOf(p[0], p[1], p[2], p[3]); }
     static laneMask maskOf(unsigned b) { return ::maskOf(b); }
 };
 
