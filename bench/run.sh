@@ -159,7 +159,8 @@ count() {
         echo "bench/run.sh: $name: the counting program failed or was stopped" >&2
         return
     fi
-    line=$(cat "$work/$name/counting/counts.txt")
+    # The queries and the index's work, two lines, as one.
+    line=$(paste -sd ' ' "$work/$name/counting/counts.txt")
     counts[$name]=$line
     local field
     for field in $line; do

@@ -5,10 +5,20 @@ include(GNUInstallDirs)
 
 install(TARGETS raytrace RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# Debian keeps manual pages gzipped, with no name or time stamp in the header
-# so that the same page gives the same bytes.
+# Debian keeps manual pages and changelogs gzipped, with no name or time
+# stamp in the header (-n), so that the same text gives the same bytes from
+# any build directory at any time.
 find_program(RAYTRACE_GZIP gzip)
 set(raytrace_page "${PROJECT_SOURCE_DIR}/docs/raytrace.1")
+set(raytrace_changelog "${PROJECT_SOURCE_DIR}/cmake/debian/changelog")
+# The changelog's newest entry is this version's.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${raytrace_changelog}")
+file(READ "${raytrace_changelog}" raytrace_changelog_text)
+set(raytrace_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+file(STRINGS "${raytrace_changelog}" raytrace_newest LIMIT_COUNT 1)
+if(NOT raytrace_newest MATCHES "^raytrace \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "${raytrace_changelog} starts with \"${raytrace_newest}\", not an entry for ${PROJECT_VERSION}")
+endif()
 if(RAYTRACE_GZIP)
   add_custom_command(OUTPUT raytrace.1.gz
     COMMAND ${CMAKE_COMMAND} -E copy "${raytrace_page}" raytrace.1
@@ -16,13 +26,30 @@ if(RAYTRACE_GZIP)
     DEPENDS "${raytrace_page}"
     COMMENT "Compressing the manual page"
     VERBATIM)
-  add_custom_target(manual_page ALL DEPENDS "${CMAKE_CURRENT_BINARY_DIR}/raytrace.1.gz")
+  add_custom_command(OUTPUT changelog.gz
+    COMMAND ${CMAKE_COMMAND} -E copy "${raytrace_changelog}" changelog
+    COMMAND ${RAYTRACE_GZIP} -9 -n -f changelog
+    DEPENDS "${raytrace_changelog}"
+    COMMENT "Compressing the changelog"
+    VERBATIM)
+  add_custom_target(gzipped_docs ALL DEPENDS "${CMAKE_CURRENT_BINARY_DIR}/raytrace.1.gz"
+                                             "${CMAKE_CURRENT_BINARY_DIR}/changelog.gz")
   install(FILES "${CMAKE_CURRENT_BINARY_DIR}/raytrace.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES "${CMAKE_CURRENT_BINARY_DIR}/changelog.gz" DESTINATION ${CMAKE_INSTALL_DOCDIR})
 else()
   install(FILES "${raytrace_page}" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES "${raytrace_changelog}" DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 
-install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The README as a user reads it in /usr/share/doc/raytrace: without the
+# picture, which the package does not hold, and with the links to docs/
+# named as files of the source, which it does not hold either.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/README.md")
+file(READ "${PROJECT_SOURCE_DIR}/README.md" raytrace_readme)
+string(REGEX REPLACE "\n!\\[[^\n]*\n" "" raytrace_readme "${raytrace_readme}")
+string(REGEX REPLACE "\\[(docs/[^]]*)\\]\\(docs/[^)]*\\)" "`\\1` in the source" raytrace_readme "${raytrace_readme}")
+file(CONFIGURE OUTPUT README.md CONTENT "${raytrace_readme}" @ONLY)
+install(FILES "${CMAKE_CURRENT_BINARY_DIR}/README.md" DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The scenes alone: an image rendered in the checkout stays out.
 foreach(example first showcase)
   install(FILES examples/${example}/scene.txt DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/${example})
@@ -50,10 +77,43 @@ License: Expat
 ")
 install(FILES "${CMAKE_CURRENT_BINARY_DIR}/copyright" DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# The times of the files in the package: the newest changelog entry's, as
+# Debian's own tools take them, so that two builds of one version give the
+# same package bytes. CPack reads SOURCE_DATE_EPOCH; one already set in the
+# environment wins.
+string(REGEX MATCH "\n -- [^\n]*>  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ([0-9]+):([0-9]+):([0-9]+) \\+0000"
+       raytrace_trailer "${raytrace_changelog_text}")
+if(NOT raytrace_trailer)
+  message(FATAL_ERROR "${raytrace_changelog}: the newest entry has no trailer line with a date in +0000")
+endif()
+set(raytrace_day ${CMAKE_MATCH_1})
+set(raytrace_year ${CMAKE_MATCH_3})
+math(EXPR raytrace_time "${CMAKE_MATCH_4} * 3600 + ${CMAKE_MATCH_5} * 60 + ${CMAKE_MATCH_6}")
+list(FIND raytrace_months "${CMAKE_MATCH_2}" raytrace_month)
+# Days from 1970-01-01 to the date, counting years from March so that a leap
+# day ends one (the proleptic Gregorian calendar, years from 1970 on).
+if(raytrace_month LESS 2)
+  math(EXPR raytrace_year "${raytrace_year} - 1")
+  math(EXPR raytrace_month "${raytrace_month} + 10")
+else()
+  math(EXPR raytrace_month "${raytrace_month} - 2")
+endif()
+math(EXPR raytrace_days "${raytrace_year} * 365 + ${raytrace_year} / 4 - ${raytrace_year} / 100 + ${raytrace_year} / 400 + (153 * ${raytrace_month} + 2) / 5 + ${raytrace_day} - 1 - 719468")
+math(EXPR raytrace_epoch "${raytrace_days} * 86400 + ${raytrace_time}")
+file(CONFIGURE OUTPUT cpack_project.cmake @ONLY CONTENT
+"if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(ENV{SOURCE_DATE_EPOCH} @raytrace_epoch@)
+endif()
+")
+set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_BINARY_DIR}/cpack_project.cmake")
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME raytrace)
 set(CPACK_PACKAGE_VENDOR "the raytrace authors")
-set(CPACK_PACKAGE_CONTACT "the raytrace authors")
+set(RAYTRACE_MAINTAINER "the raytrace authors <raytrace@example.org>" CACHE STRING
+  "Name and address of the Debian package's maintainer")
+set(CPACK_PACKAGE_CONTACT "${RAYTRACE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${RAYTRACE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "command-line ray tracer of spheres and point lights")
 set(CPACK_PACKAGE_DESCRIPTION "\
 raytrace reads a scene of spheres, materials and point lights from scene.txt
@@ -67,7 +127,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # A static program needs no shared library; a dynamic one depends on those
 # dpkg-shlibdeps (package dpkg-dev) finds it linked against.
-if(NOT (RAYTRACE_STATIC AND CMAKE_BUILD_TYPE STREQUAL "Release"))
+# The static one says why it is static to lintian, in the override file's
+# comment.
+if(RAYTRACE_STATIC AND CMAKE_BUILD_TYPE STREQUAL "Release")
+  install(FILES cmake/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+    RENAME raytrace)
+else()
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
 include(CPack)

@@ -6,6 +6,7 @@
 #include "geometry/intersect.h"
 #include "geometry/ray.h"
 #include "render/camera.h"
+#include "render/query_count.h"
 #include "scene/records.h"
 
 // How the index decides one candidate sphere: by hitSphere itself, so that
@@ -15,6 +16,7 @@
 // as near with a lower index than nearest: the nearest scan's answer in any
 // order.
 inline void consider(sphere const& b, unsigned id, ray const& r, float& t, int& nearest) {
+    countWork(work::sphereTest);
     // Its root is found against the far limit, so that a root equal to t is
     // still seen.
     float root = farLimit;
@@ -27,6 +29,7 @@ inline void consider(sphere const& b, unsigned id, ray const& r, float& t, int& 
 // Whether b has a root strictly between selfHitMargin and distance on the
 // shadow ray.
 inline bool blocks(sphere const& b, ray const& shadow, float distance) {
+    countWork(work::sphereTest);
     float limit = distance;
     return hitSphere(shadow, b, limit);
 }

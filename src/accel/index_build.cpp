@@ -11,13 +11,14 @@ namespace {
 // 210 bytes measured with 200000 spheres).
 constexpr std::uint64_t indexBytesPerSphere = 256;
 
-// The index only saves time: a scene too large for it in half the machine's
-// memory, or one with no pixels to trace, goes without it.
-bool worthIndexing(scene const& s) {
-    return s.width > 0 && s.height > 0 && s.spheres.size() <= 2 * recordBudget() / indexBytesPerSphere;
-}
+// The index only saves time: a scene too large for it, or one with no
+// pixels to trace, goes without it.
+bool worthIndexing(scene const& s) { return s.width > 0 && s.height > 0 && s.spheres.size() <= indexedSphereLimit(); }
 
 }  // namespace
+
+// Half the machine's memory: twice the scene arrays' budget, a quarter.
+std::uint64_t indexedSphereLimit() { return 2 * recordBudget() / indexBytesPerSphere; }
 
 builtIndex buildIndex(scene const& s) {
     builtIndex built{{s, {}, {}}, {}, {}};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "accel/sphere_index.h"
 #include "accel/view_sweep.h"
 #include "scene/records.h"
@@ -19,6 +21,10 @@ struct builtIndex {
     viewSweep sweep;    // ready for the first row; empty without parts.spans
     indexParts parts;
 };
+
+// The most spheres a scene may have to be indexed: as many as half the
+// machine's memory holds at the index's bytes per sphere (256).
+std::uint64_t indexedSphereLimit();
 
 // The index of s: its tree, then the view sweep and the list cache, each
 // left out when there is no room for it. Without a tree (parts.tree false)

@@ -5,6 +5,7 @@
 #include "accel/bounds.h"
 #include "accel/sphere_index.h"
 #include "accel/sphere_lists.h"
+#include "render/query_count.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ void store(listCache& cache, listEntry& entry, collection got, std::vector<unsig
     if (got == collection::noBounds) {
         return;
     }
+    countWork(work::listMade);
     ++cache.collected;
     cache.collectedMembers += found.size();
     if (got != collection::kept || cache.members.size() + found.size() > memberLimit) {

@@ -9,6 +9,7 @@
 #include "accel/sphere_index.h"
 #include "accel/view_sweep.h"
 #include "render/camera.h"
+#include "render/query_count.h"
 #include "render/tracer.h"
 
 // The indexed tracer's pixels in W lanes of type L: the view candidates of
@@ -51,6 +52,14 @@ void startView(packetState<L, W>& p, int x, int y, unsigned used) {
     p.live = used;
 }
 
+// Each used lane decides one sphere by hitSphere, as a pixel on its own
+// would: the counting programs' sphere tests.
+inline void countTests(unsigned used) {
+    for (unsigned left = used; left != 0; left &= left - 1) {
+        countWork(work::sphereTest);
+    }
+}
+
 // The first hit of every used lane: the candidates of column x, the spans
 // that open at the packet's later columns, and the unbounded spheres; a
 // sphere tested on a column its span does not hold is missed there by
@@ -65,13 +74,16 @@ void viewLanes(sweepTracer& tracer, packetState<L, W>& p, int x, int /*y*/) {
             break;
         }
         considerLanes<L, W>(spheres[c.sphere], c.sphere, p.start, p.dir, p.t, p.nearest);
+        countTests(used);
     }
     std::vector<span> const& spans = tracer.sweep.spans;
     for (std::size_t k = tracer.sweep.nextSpan; k < spans.size() && spans[k].first < x + W; ++k) {
         considerLanes<L, W>(spheres[spans[k].sphere], spans[k].sphere, p.start, p.dir, p.t, p.nearest);
+        countTests(used);
     }
     for (unsigned i : tracer.index.tree.unbounded) {
         considerLanes<L, W>(spheres[i], i, p.start, p.dir, p.t, p.nearest);
+        countTests(used);
     }
 }
 

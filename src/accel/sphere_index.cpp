@@ -6,6 +6,7 @@
 #include "accel/bounds.h"
 #include "accel/candidates.h"
 #include "accel/sphere_lists.h"
+#include "render/query_count.h"
 
 bool blockedOf(sphereIndex& index, ray const& shadow, float distance, unsigned from, unsigned lightIndex) {
     rayList const list = shadowList(index, shadow, from, lightIndex);
@@ -16,6 +17,7 @@ bool blockedOf(sphereIndex& index, ray const& shadow, float distance, unsigned f
         }
         unsigned& last = *list.lastBlocker;
         if (last != noBlocker && blocks(spheres[last], shadow, distance)) {
+            countWork(work::keptBlocker);
             return true;
         }
         int const found = blockerOf(index.tree, index.world, shadow, distance);

@@ -4,6 +4,7 @@
 
 #include "accel/box_test.h"
 #include "accel/sphere_tree.h"
+#include "render/query_count.h"
 
 // The one walk of the sphere tree: every leaf whose box the query meets
 // within [q.low, high]. The nearest hit, the shadow test and the collection
@@ -65,6 +66,7 @@ bool walkLeaves(sphereTree const& tree, boxQuery const& q, float const& high, Vi
             continue;
         }
         wideNode const& n = tree.nodes[top.node];
+        countWork(work::nodeVisit);
         float entry[4];
         unsigned const hits = meets(n, q, high, entry);
         unsigned order[4];

@@ -7,19 +7,32 @@
 // The queries a render makes, for the benchmark's time per query: every
 // pixel's view ray, every shadow ray cast and every reflected ray traced.
 // They are a property of the scene, the same for every exact tracer, so they
-// are counted in the pass loop both tracers share. Only the counting
-// programs (RAYTRACE_COUNT_QUERIES) count; everywhere else these functions
-// are empty and compile to nothing.
+// are counted in the pass loop both tracers share. Beside them, the work the
+// index does to answer them: the tracer's own, so that a test can see what
+// each of its policies saves. Only the counting programs
+// (RAYTRACE_COUNT_QUERIES) count; everywhere else these functions are empty
+// and compile to nothing.
 enum class query { firstHit, shadowRay, bounce };
+
+// sphereTest: a sphere decided by hitSphere for the index (the plain scan's
+// are not counted); nodeVisit: a node of the tree whose four boxes a walk
+// tested; listMade: a sphere list collected, whether it is kept or too long;
+// keptBlocker: a shadow ray answered by the last blocker its waiting list
+// kept, without a walk.
+enum class work { sphereTest, nodeVisit, listMade, keptBlocker };
 
 #ifdef RAYTRACE_COUNT_QUERIES
 
 inline unsigned long long queryCounts[3] = {};
+inline unsigned long long workCounts[4] = {};
 
 inline void countQuery(query q) { ++queryCounts[static_cast<int>(q)]; }
 
-// One line on standard error. Views are all pixels, met or missed, traced or
-// known black; first hits are the view rays that meet a sphere.
+inline void countWork(work w) { ++workCounts[static_cast<int>(w)]; }
+
+// Two lines on standard error. Views are all pixels, met or missed, traced
+// or known black; first hits are the view rays that meet a sphere. The
+// second line is the index's work, all 0 where no index is used.
 inline void reportQueries(scene const& s) {
     unsigned long long const views =
         static_cast<unsigned long long>(s.width) * static_cast<unsigned long long>(s.height);
@@ -27,11 +40,16 @@ inline void reportQueries(scene const& s) {
     unsigned long long const bounces = queryCounts[static_cast<int>(query::bounce)];
     std::fprintf(stderr, "queries=%llu views=%llu firsthits=%llu shadows=%llu bounces=%llu\n",
                  views + shadows + bounces, views, queryCounts[static_cast<int>(query::firstHit)], shadows, bounces);
+    std::fprintf(stderr, "spheretests=%llu nodes=%llu lists=%llu keptblockers=%llu\n",
+                 workCounts[static_cast<int>(work::sphereTest)], workCounts[static_cast<int>(work::nodeVisit)],
+                 workCounts[static_cast<int>(work::listMade)], workCounts[static_cast<int>(work::keptBlocker)]);
 }
 
 #else
 
 inline void countQuery(query /*q*/) {}
+
+inline void countWork(work /*w*/) {}
 
 inline void reportQueries(scene const& /*s*/) {}
 

@@ -22,6 +22,11 @@ std::string sideProblem(char const* what, int value) {
            std::to_string(maxImageSide);
 }
 
+// "1 sphere", "2 spheres", "0 spheres".
+std::string counted(int count, char const* noun) {
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 std::string countProblem(char const* what, int value) {
     if (value >= 0) {
         return {};
@@ -32,8 +37,8 @@ std::string countProblem(char const* what, int value) {
 }  // namespace
 
 std::string describeCounts(sceneHeader const& h) {
-    return std::to_string(h.materials) + " materials, " + std::to_string(h.spheres) + " spheres and " +
-           std::to_string(h.lights) + " lights";
+    return counted(h.materials, "material") + ", " + counted(h.spheres, "sphere") + " and " +
+           counted(h.lights, "light");
 }
 
 std::uint64_t recordBytes(sceneHeader const& h) {

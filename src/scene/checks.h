@@ -19,7 +19,7 @@ struct sceneHeader {
 std::string checkHeader(sceneHeader const& h, std::uint64_t memoryBudget);
 std::string checkScene(scene const& s);
 
-// "2 materials, 1 spheres and 0 lights", for reports.
+// "2 materials, 1 sphere and 0 lights", for reports.
 std::string describeCounts(sceneHeader const& h);
 
 // Bytes the three arrays of a scene with these counts take.

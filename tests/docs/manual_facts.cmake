@@ -1,5 +1,5 @@
 # Fails when the manual page and the README disagree on what a user relies
-# on: the exit statuses and the kinds of status 255, the sample messages, the
+# on: the exit statuses and the kinds of status 255, the messages, the
 # fields of the scene file in order with their limits, the example scene, and
 # the version in the page's footer.
 #
@@ -83,21 +83,20 @@ string(REGEX MATCHALL "\n\\.IP \\\\\\(bu" pageWays "${ways}")
 list(LENGTH pageWays pageWayCount)
 compare("kinds of status 255" "${readmeWayCount}" "${pageWayCount}")
 
-# Every sample message of the page is one the README gives.
+# The messages: every line of the README's code blocks under Running that
+# starts with a file name, against every line of the page's examples under
+# EXIT STATUS, in order.
+section("${readme}" "\n## Running\n" "\n## " running)
+string(REGEX MATCHALL "\n *(scene\\.txt|test\\.tga): [^\n]*" readmeMessages "${running}")
+list(TRANSFORM readmeMessages REPLACE "^\n *" "")
 string(REGEX MATCHALL "\n\\.EX\n[^\n]*(\n[^.][^\n]*)*" samples "${exitStatus}")
-if(NOT samples)
-  problem("no sample messages under EXIT STATUS in the page")
-endif()
+set(pageMessages "")
 foreach(sample IN LISTS samples)
   string(SUBSTRING "${sample}" 5 -1 sample)
   string(REPLACE "\n" ";" sample "${sample}")
-  foreach(message IN LISTS sample)
-    string(FIND "${readme}" "${message}" at)
-    if(at EQUAL -1)
-      problem("the page's message \"${message}\" is not in the README")
-    endif()
-  endforeach()
+  list(APPEND pageMessages ${sample})
 endforeach()
+compare("messages" "${readmeMessages}" "${pageMessages}")
 
 # The scene file's fields in order, with their limits: the README's table
 # rows against the page's, header included.

@@ -59,6 +59,10 @@ counted const cases[] = {
      "queries=96 views=32 firsthits=32 shadows=64 bounces=0\n"},
 };
 
+// The first line, of queries; the index's work follows it
+// (work_count_test.cpp).
+std::string queriesLine(std::string const& err) { return err.substr(0, err.find('\n') + 1); }
+
 std::string render(std::string const& sceneText, std::string const& program, std::string& err) {
     tempDir dir;
     writeFile(dir.file("scene.txt"), sceneText);
@@ -78,7 +82,7 @@ TEST(QueryCount, ViewShadowAndReflectedRays) {
         for (char const* program : {RAYTRACE_COUNTING_BINARY, RAYTRACE_LITERAL_COUNTING_BINARY}) {
             std::string err;
             EXPECT_EQ(render(c.scene, program, err), image) << program;
-            EXPECT_EQ(err, c.line) << program;
+            EXPECT_EQ(queriesLine(err), c.line) << program;
         }
     }
 }
@@ -94,7 +98,7 @@ TEST(QueryCount, SameForBothTracersOnTheShowcase) {
     std::string const literal = render(text, RAYTRACE_LITERAL_COUNTING_BINARY, literalErr);
     EXPECT_EQ(indexed, literal);
     EXPECT_EQ(indexedErr.rfind("queries=", 0), 0u) << indexedErr;
-    EXPECT_EQ(indexedErr, literalErr);
+    EXPECT_EQ(queriesLine(indexedErr), queriesLine(literalErr));
 }
 
 }  // namespace

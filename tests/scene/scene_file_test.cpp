@@ -187,13 +187,13 @@ std::vector<refusal> refusals() {
         {leadingWith(4, "-2147483648"), "the number of lights is -2147483648; it must be zero or more"},
         // 2^31 - 1 records of 20, 16 and 24 bytes: 40, 32 and 48 GiB.
         {"4 3 1 2147483647 0\n",
-         "cannot hold 1 materials, 2147483647 spheres and 0 lights: they need 40.0 GiB of memory, more than the 1.0 "
+         "cannot hold 1 material, 2147483647 spheres and 0 lights: they need 40.0 GiB of memory, more than the 1.0 "
          "GiB allowed"},
         {"320 240 1 2147483647 0\n1 1 1 0\n",
-         "cannot hold 1 materials, 2147483647 spheres and 0 lights: they need 40.0 GiB of memory, more than the 1.0 "
+         "cannot hold 1 material, 2147483647 spheres and 0 lights: they need 40.0 GiB of memory, more than the 1.0 "
          "GiB allowed"},
         {"4 3 1 2147483647 0\n1 1 1 0\n" + std::string(200, ' ') + "1 1 0 1 0\n1 2 0 1 0\n",
-         "cannot hold 1 materials, 2147483647 spheres and 0 lights: they need 40.0 GiB of memory, more than the 1.0 "
+         "cannot hold 1 material, 2147483647 spheres and 0 lights: they need 40.0 GiB of memory, more than the 1.0 "
          "GiB allowed"},
         {"4 3 2147483647 2147483647 2147483647\n1 1 1 0\n",
          "cannot hold 2147483647 materials, 2147483647 spheres and 2147483647 lights: they need 120.0 GiB of "
@@ -261,7 +261,7 @@ TEST(ReadScene, RefusesArraysBeyondTheMemoryBudget) {
     scene s;
     // 1000 spheres of 20 bytes each do not fit in 10000 bytes.
     std::string const problem = read("8 8 1 1000 0", s, 10000);
-    EXPECT_EQ(problem.rfind("cannot hold 1 materials, 1000 spheres and 0 lights: they need ", 0), 0u) << problem;
+    EXPECT_EQ(problem.rfind("cannot hold 1 material, 1000 spheres and 0 lights: they need ", 0), 0u) << problem;
     EXPECT_TRUE(s.spheres.empty());
     EXPECT_EQ(read("8 8 1 400 0", s, 10000), "");
     EXPECT_EQ(s.spheres.size(), 400u);
@@ -280,6 +280,21 @@ TEST(ReadScene, AbsurdCountsAreRefusedWithoutAllocating) {
     std::string const problem = read("8 8 2147483647 2147483647 2147483647", s, recordBudget());
     EXPECT_EQ(problem.rfind("cannot hold 2147483647 materials, 2147483647 spheres and 2147483647 lights", 0), 0u)
         << problem;
+}
+
+// The counts as the out-of-memory refusals quote them: a count of one is
+// singular, any other plural.
+TEST(DescribeCounts, OneOfAKindIsSingular) {
+    struct row {
+        sceneHeader counts;
+        char const* said;
+    };
+    for (row const& r : {row{{8, 8, 1, 1, 1}, "1 material, 1 sphere and 1 light"},
+                         row{{8, 8, 0, 2, 1}, "0 materials, 2 spheres and 1 light"},
+                         row{{8, 8, 2, 0, 0}, "2 materials, 0 spheres and 0 lights"},
+                         row{{8, 8, 1, 200000, 11}, "1 material, 200000 spheres and 11 lights"}}) {
+        EXPECT_EQ(describeCounts(r.counts), r.said);
+    }
 }
 
 // The records as the stream operators read them, one chain per record.

@@ -1,0 +1,139 @@
+// The index's work as the counting program reports it, on scenes small
+// enough to count by hand: each of the tracer's speed policies changes no
+// byte, so these counts are what shows that each still does its part.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "run_program.h"
+
+namespace {
+
+using counts = std::map<std::string, unsigned long long>;
+
+// Every key=value of the counting program's standard error.
+counts parseCounts(std::string const& text) {
+    counts found;
+    std::istringstream in(text);
+    std::string field;
+    while (in >> field) {
+        std::size_t const equals = field.find('=');
+        if (equals != std::string::npos) {
+            found[field.substr(0, equals)] = std::stoull(field.substr(equals + 1));
+        }
+    }
+    return found;
+}
+
+struct render {
+    counts indexed;
+    std::string image;
+};
+
+// The scene through the indexed counting program, checked against the
+// literal one: the same bytes and the same queries, and no index work.
+render countedRender(std::string const& sceneText) {
+    tempDir dir;
+    writeFile(dir.file("scene.txt"), sceneText);
+    runResult const literal = runProgram(dir.path, {}, RAYTRACE_LITERAL_COUNTING_BINARY);
+    EXPECT_EQ(literal.status, 0) << literal.err;
+    std::string const expected = readFile(dir.file("test.tga"));
+    runResult const r = runProgram(dir.path, {}, RAYTRACE_COUNTING_BINARY);
+    EXPECT_EQ(r.status, 0) << r.err;
+    render got{parseCounts(r.err), readFile(dir.file("test.tga"))};
+    EXPECT_EQ(got.image, expected);
+    counts const plain = parseCounts(literal.err);
+    for (char const* key : {"queries", "views", "firsthits", "shadows", "bounces"}) {
+        EXPECT_EQ(got.indexed[key], plain.at(key)) << key;
+    }
+    for (char const* key : {"spheretests", "nodes", "lists", "keptblockers"}) {
+        EXPECT_EQ(plain.at(key), 0u) << "the literal program uses no index: " << key;
+        EXPECT_EQ(got.indexed.count(key), 1u) << key;
+    }
+    return got;
+}
+
+// 16 spheres of radius 1.5 one behind another, 10 units apart, over the
+// 3 x 3 pixels around (1, 1); all 9 are within sqrt(2) of the centre, so the
+// nearest sphere meets every view ray, at 98.5 to 99.5 units. The sweep
+// tries the open spans by root floor, the nearest sphere's first, and the
+// next floor is about 108.5, beyond that root: with the early stop each
+// pixel tests one sphere, 9 in all, where trying every span open there
+// would test 9 x 16 = 144. No light and no reflection, so there are no
+// other rays, no list and no walk.
+TEST(WorkCount, PixelCoveredManyDeepStopsAtTheNearest) {
+    std::ostringstream text;
+    text << "3 3 1 16 0\n1 1 1 0\n";
+    for (int k = 0; k < 16; ++k) {
+        text << "1 1 " << -9900 + 10 * k << " 1.5 0\n";
+    }
+    render const r = countedRender(text.str());
+    EXPECT_EQ(r.indexed.at("firsthits"), 9u);
+    EXPECT_EQ(r.indexed.at("spheretests"), 9u);
+    EXPECT_EQ(r.indexed.at("nodes"), 0u);
+    EXPECT_EQ(r.indexed.at("lists"), 0u);
+}
+
+// One row of `pixels` pixels, all on the front of a mirror S of radius 1000
+// around (4, 0, 0), with `inner` spheres of radius 1, 2, ... inside it
+// around the same centre, which no ray meets. `lights` lights, all at
+// (5000, 0, -3000), face every hit point, and a sphere B of radius 100 at
+// (930, 0, -1370), beside the image and about 1000 units along each shadow
+// ray, blocks them all; each reflected ray goes back towards the camera and
+// meets nothing. So each pixel makes one view ray, `lights` shadow rays
+// and one reflected ray, all asking S's lists, and the image is black.
+std::string mirrorRow(int pixels, int inner, int lights) {
+    std::ostringstream text;
+    text << pixels << " 1\n1 " << inner + 2 << ' ' << lights << "\n1 1 1 0.5\n4 0 0 1000 0\n930 0 -1370 100 0\n";
+    for (int k = 1; k <= inner; ++k) {
+        text << "4 0 0 " << k << " 0\n";
+    }
+    for (int j = 0; j < lights; ++j) {
+        text << "5000 0 -3000 1 1 1\n";
+    }
+    return text.str();
+}
+
+struct listCase {
+    char const* name;
+    int pixels;
+    int inner;
+    int lights;
+    unsigned long long lists;         // collected
+    unsigned long long keptBlockers;  // shadow rays answered by the kept blocker
+};
+
+// Without the inner spheres S's lists hold S and B: short, each made on its
+// first ask, so 1 pixel makes both (its shadow list and its nearby list).
+// With 64 inside, every list of S has at least 66 spheres, too many to
+// keep, and its collection stops at 65. The first 64 lists (lights 0 to 63,
+// on the first pixel) are collected at once and average 65 spheres, above
+// the crowd's 12, so from then on a list waits: light 64's shadow list is
+// made on its 6th ask, the nearby list on its 8th, one ask a pixel. While
+// light 64's list waits, its 1st ray walks the tree and finds B, and its
+// 2nd to 5th are answered by B kept: 4 in every case. Lists made on the 5th
+// ask would answer only 3 by B, on the 7th 5.
+listCase const listCases[] = {
+    {"ShortListsMadeAtTheFirstAsk", 1, 0, 1, 2, 0},       {"CrowdShadowListWaitsFiveAsks", 5, 64, 65, 64, 4},
+    {"CrowdShadowListMadeOnTheSixth", 6, 64, 65, 65, 4},  {"CrowdNearbyListWaitsSevenAsks", 7, 64, 65, 65, 4},
+    {"CrowdNearbyListMadeOnTheEighth", 8, 64, 65, 66, 4},
+};
+
+TEST(WorkCount, ListsMadeOnTheirAskAndWaitingShadowListsKeepTheirBlocker) {
+    for (listCase const& c : listCases) {
+        SCOPED_TRACE(c.name);
+        render const r = countedRender(mirrorRow(c.pixels, c.inner, c.lights));
+        auto const pixels = static_cast<unsigned long long>(c.pixels);
+        // The rays the fixture is built to make.
+        EXPECT_EQ(r.indexed.at("firsthits"), pixels);
+        EXPECT_EQ(r.indexed.at("shadows"), pixels * static_cast<unsigned long long>(c.lights));
+        EXPECT_EQ(r.indexed.at("bounces"), pixels);
+        EXPECT_EQ(r.image.substr(18), std::string(3u * pixels, '\0')) << "a shadow ray B does not block";
+        EXPECT_EQ(r.indexed.at("lists"), c.lists);
+        EXPECT_EQ(r.indexed.at("keptblockers"), c.keptBlockers);
+    }
+}
+
+}  // namespace
