@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "accel/indexed_tracer.h"
 #include "accel/packet_pixels.h"
@@ -32,9 +33,10 @@ inline bool samePixel(float const a[3], float const b[3]) {
 // start where the raster loop starts them (after each black run) or, with
 // everyColumn, at every column, black ones included, so that every lane
 // meets every column. Each pixel traced, and each one the tracer calls
-// black, is compared with tracePixel.
+// black, is compared with tracePixel's colours in expected, row by row.
 template <typename L, int W, typename Tracer>
-void comparePacketRows(Tracer& tracer, scene const& s, bool everyColumn, char const* what, tally& out) {
+void comparePacketRows(Tracer& tracer, scene const& s, std::vector<float> const& expected, bool everyColumn,
+                       char const* what, tally& out) {
     for (int y = 0; y < s.height; ++y) {
         startRow(tracer, y);
         int x = 0;
@@ -51,8 +53,8 @@ void comparePacketRows(Tracer& tracer, scene const& s, bool everyColumn, char co
                 return;
             }
             for (int k = 0; k < traced; ++k) {
-                float want[3];
-                tracePixel(s, x + k, y, want[0], want[1], want[2]);
+                float const* want = &expected[3 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) +
+                                                   static_cast<std::size_t>(x + k))];
                 float const have[3] = {got[0][k], got[1][k], got[2][k]};
                 if (!samePixel(want, have) && out.mismatches++ == 0) {
                     out.first = "packet pixel (" + std::to_string(x + k) + ", " + std::to_string(y) + ") " + what +
@@ -71,12 +73,21 @@ void comparePacketRows(Tracer& tracer, scene const& s, bool everyColumn, char co
 template <typename L, int W>
 void comparePackets(sphereIndex& index, tally& out) {
     scene const& s = index.world;
+    // tracePixel's colours, row by row, worked out once for the four sweeps.
+    std::vector<float> expected;
+    for (int y = 0; y < s.height; ++y) {
+        for (int x = 0; x < s.width; ++x) {
+            float want[3];
+            tracePixel(s, x, y, want[0], want[1], want[2]);
+            expected.insert(expected.end(), want, want + 3);
+        }
+    }
     for (bool everyColumn : {false, true}) {
         viewSweep sweep;
         startSweep(sweep, s, index.tree);
         sweepTracer swept{index, sweep};
-        comparePacketRows<L, W>(swept, s, everyColumn, "(swept)", out);
+        comparePacketRows<L, W>(swept, s, expected, everyColumn, "(swept)", out);
         treeTracer walked{index};
-        comparePacketRows<L, W>(walked, s, everyColumn, "(tree)", out);
+        comparePacketRows<L, W>(walked, s, expected, everyColumn, "(tree)", out);
     }
 }
