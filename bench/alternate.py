@@ -20,15 +20,32 @@ I_OVER_J J_OVER_I ROUNDS" gives the medians of the ratios of the rounds both
 finished: runs made side by side see the same state of the machine, so these
 ratios hold better than a ratio of medians when the machine changes speed.
 Exits 1 when a program fails.
+
+bench/suite.py calls time_in_turns directly.
 """
 
 import argparse
+import dataclasses
 import os
 import statistics
 import subprocess
 import sys
 import threading
 import time
+
+
+class ProgramFailed(Exception):
+    """A program exited with a status other than 0."""
+
+
+@dataclasses.dataclass
+class Outcome:
+    """What the runs of one program gave: status is "ok" or "timeout"."""
+
+    status: str
+    median: float
+    peak_kb: int
+    runs: int
 
 
 def peak_rss(directory, program, timeout):
@@ -49,7 +66,7 @@ def peak_rss(directory, program, timeout):
             os.remove(report)
         return None
     if child.returncode != 0:
-        sys.exit(f"{program} in {directory} exited with status {child.returncode}")
+        raise ProgramFailed(f"{program} in {directory} exited with status {child.returncode}")
     with open(report) as f:
         rss = int(f.read().split()[-1])
     os.remove(report)
@@ -75,22 +92,18 @@ def run_once(directory, program, timeout):
     if elapsed >= timeout:
         return timeout, False
     if child.returncode != 0:
-        sys.exit(f"{program} in {directory} exited with status {child.returncode}")
+        raise ProgramFailed(f"{program} in {directory} exited with status {child.returncode}")
     return elapsed, True
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--budget", type=float, default=20.0)
-    parser.add_argument("--min-runs", type=int, default=3)
-    parser.add_argument("--max-runs", type=int, default=10)
-    parser.add_argument("--timeout", type=float, default=120.0)
-    parser.add_argument("pairs", nargs="+")
-    args = parser.parse_args()
-    if len(args.pairs) not in (2, 4, 6):
-        parser.error("give one to three DIR PROGRAM pairs")
-    programs = [(args.pairs[i], os.path.abspath(args.pairs[i + 1])) for i in range(0, len(args.pairs), 2)]
+def time_in_turns(programs, budget=20.0, min_runs=3, max_runs=10, timeout=120.0):
+    """Times the (directory, program) pairs in turns.
 
+    Returns an outcome a program, in the order given, and for every two
+    programs i < j that finished a round together, pairs[(i, j)] =
+    (i_over_j, j_over_i, rounds). Raises ProgramFailed when one fails.
+    """
+    programs = [(directory, os.path.abspath(program)) for directory, program in programs]
     times = [[] for _ in programs]
     peak = [0 for _ in programs]
     stopped = [False for _ in programs]
@@ -100,7 +113,7 @@ def main():
     history = []
     # The first run of each measures its memory and warms the caches.
     for k, (directory, program) in enumerate(programs):
-        rss = peak_rss(directory, program, args.timeout)
+        rss = peak_rss(directory, program, timeout)
         if rss is None:
             stopped[k] = True
         else:
@@ -113,7 +126,7 @@ def main():
         for k in order:
             if stopped[k]:
                 continue
-            seconds, finished = run_once(programs[k][0], programs[k][1], args.timeout)
+            seconds, finished = run_once(programs[k][0], programs[k][1], timeout)
             if finished:
                 round_times[k] = seconds
             else:
@@ -124,22 +137,49 @@ def main():
             times[k].append(seconds)
             counted += seconds
         runs = max(len(t) for t in times)
-        if all(stopped) or runs >= args.max_runs:
+        if all(stopped) or runs >= max_runs:
             break
-        if runs >= args.min_runs and counted >= args.budget:
+        if runs >= min_runs and counted >= budget:
             break
+    outcomes = []
     for k in range(len(programs)):
         if stopped[k]:
-            print(f"timeout {args.timeout:.3f} {peak[k]} 0")
+            outcomes.append(Outcome("timeout", timeout, peak[k], 0))
         else:
-            print(f"ok {statistics.median(times[k]):.6f} {peak[k]} {len(times[k])}")
+            outcomes.append(Outcome("ok", statistics.median(times[k]), peak[k], len(times[k])))
+    pairs = {}
     for i in range(len(programs)):
         for j in range(i + 1, len(programs)):
             paired = [(r[i], r[j]) for r in history if i in r and j in r]
             if paired:
                 forward = statistics.median(a / b for a, b in paired)
                 backward = statistics.median(b / a for a, b in paired)
-                print(f"pair {i} {j} {forward:.6f} {backward:.6f} {len(paired)}")
+                pairs[(i, j)] = (forward, backward, len(paired))
+    return outcomes, pairs
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--budget", type=float, default=20.0)
+    parser.add_argument("--min-runs", type=int, default=3)
+    parser.add_argument("--max-runs", type=int, default=10)
+    parser.add_argument("--timeout", type=float, default=120.0)
+    parser.add_argument("pairs", nargs="+")
+    args = parser.parse_args()
+    if len(args.pairs) not in (2, 4, 6):
+        parser.error("give one to three DIR PROGRAM pairs")
+    programs = [(args.pairs[i], args.pairs[i + 1]) for i in range(0, len(args.pairs), 2)]
+    try:
+        outcomes, pairs = time_in_turns(programs, args.budget, args.min_runs, args.max_runs, args.timeout)
+    except ProgramFailed as failure:
+        sys.exit(str(failure))
+    for o in outcomes:
+        if o.status == "ok":
+            print(f"ok {o.median:.6f} {o.peak_kb} {o.runs}")
+        else:
+            print(f"timeout {args.timeout:.3f} {o.peak_kb} 0")
+    for (i, j), (forward, backward, rounds) in sorted(pairs.items()):
+        print(f"pair {i} {j} {forward:.6f} {backward:.6f} {rounds}")
 
 
 if __name__ == "__main__":

@@ -1,11 +1,11 @@
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstring>
 
 #include "accel/bounds.h"
+#include "accel/distinct_spheres.h"
 #include "accel/extent.h"
 #include "accel/sphere_tree.h"
+#include "accel/tree_split.h"
 
 namespace {
 
@@ -21,248 +21,53 @@ struct binaryNode {
 // Past this depth nodes split in half: at most 24 + 31 levels for 2^32
 // spheres, within the traversal stack.
 constexpr int balancedBelow = 24;
-// Above this many spheres a node compares the planes between bins of centres
-// instead of every place: sorting three times per node is too slow for
-// large nodes, and there the binned choice is about as good.
-constexpr unsigned binnedAbove = 64;
-constexpr int binCount = 16;
-// Keeps the farthest centre inside the last bin.
-constexpr double binInside = 1.0 - 1e-9;
 
-std::array<std::uint32_t, 4> bitsOf(sphere const& one) {
-    std::array<float, 4> const fields{one.center.x, one.center.y, one.center.z, one.radius};
-    std::array<std::uint32_t, 4> bits{};
-    std::memcpy(bits.data(), fields.data(), sizeof bits);
-    return bits;
-}
-
-// The first sphere of each group of bit-identical ones, in index order.
-std::vector<unsigned> distinctSpheres(std::vector<sphere> const& spheres) {
-    std::vector<unsigned> order(spheres.size());
-    for (unsigned i = 0; i < order.size(); ++i) {
-        order[i] = i;
-    }
-    std::sort(order.begin(), order.end(), [&](unsigned a, unsigned b) {
-        auto const bitsA = bitsOf(spheres[a]);
-        auto const bitsB = bitsOf(spheres[b]);
-        return bitsA != bitsB ? bitsA < bitsB : a < b;
-    });
-    std::vector<unsigned> kept;
-    for (std::size_t k = 0; k < order.size(); ++k) {
-        if (k == 0 || bitsOf(spheres[order[k]]) != bitsOf(spheres[order[k - 1]])) {
-            kept.push_back(order[k]);
-        }
-    }
-    std::sort(kept.begin(), kept.end());
-    return kept;
-}
-
+// The spheres being built into leaves (the tree's own copies and their scene
+// indices, reordered together) and the binary nodes made so far.
 struct builder {
-    std::vector<sphere> const& spheres;
-    std::vector<unsigned>& ids;  // scene indices, reordered into leaves
+    std::vector<sphere>& spheres;
+    std::vector<unsigned>& ids;
     std::vector<binaryNode> nodes;
 };
 
-// Compares two spheres by their centres along one axis.
-struct alongAxis {
-    std::vector<sphere> const& spheres;
-    int axis;
-    bool operator()(unsigned x, unsigned y) const {
-        return axisOf(spheres[x].center, axis) < axisOf(spheres[y].center, axis);
+// A leaf of the spheres first to first + count - 1, with the box of their
+// boxes in double; setChild rounds it outward to floats.
+void makeLeaf(builder& b, unsigned at, unsigned first, unsigned count) {
+    binaryNode& n = b.nodes[at];
+    n.box = emptyExtent;
+    n.radius = 0.0;
+    for (unsigned k = first; k < first + count; ++k) {
+        grow(n.box, b.spheres[k]);
+        n.radius = std::max(n.radius, std::fabs(static_cast<double>(b.spheres[k].radius)));
     }
-};
-
-// The box of the spheres' centres.
-extent centresOf(builder const& b, unsigned const* ids, unsigned count) {
-    extent centres = emptyExtent;
-    for (unsigned k = 0; k < count; ++k) {
-        for (int a = 0; a < 3; ++a) {
-            centres.lo[a] = std::min(centres.lo[a], axisOf(b.spheres[ids[k]].center, a));
-            centres.hi[a] = std::max(centres.hi[a], axisOf(b.spheres[ids[k]].center, a));
-        }
-    }
-    return centres;
+    n.first = first;
+    n.count = count;
 }
 
-int widestAxis(extent const& e) {
-    int axis = 0;
-    for (int a = 1; a < 3; ++a) {
-        if (e.hi[a] - e.lo[a] > e.hi[axis] - e.lo[axis]) {
-            axis = a;
-        }
+// The node of the spheres first to first + count - 1, whose centres lie in
+// centres: a leaf, or split in two where the surface-area cut is cheapest.
+// Deep down the count is halved, so the depth stays within the traversal
+// stack. A node's box is its children's, merged.
+void buildNode(builder& b, unsigned at, unsigned first, unsigned count, int depth, centreBox const& centres) {
+    if (count <= leafSize) {
+        makeLeaf(b, at, first, count);
+        return;
     }
-    return axis;
-}
-
-// Halves the spheres at the median of their centres' widest axis.
-unsigned medianCut(builder& b, unsigned* ids, unsigned count) {
-    alongAxis const less{b.spheres, widestAxis(centresOf(b, ids, count))};
-    std::nth_element(ids, ids + count / 2, ids + count, less);
-    return count / 2;
-}
-
-// A plane between groups of spheres lying in order along an axis: the
-// number of groups before it and its cost.
-struct cut {
-    unsigned groups = 0;
-    double cost = HUGE_VAL;
-};
-
-// The surface-area sweep: the plane between groups (boxes with their sphere
-// counts) where the two sides' areas times their counts are least, the
-// expected cost of a ray through the node; no plane leaves a side empty.
-cut cheapestCut(extent const* boxes, unsigned const* counts, unsigned groups) {
-    double rightAreas[binnedAbove];
-    unsigned rightCounts[binnedAbove];
-    extent right = emptyExtent;
-    unsigned rightCount = 0;
-    for (unsigned i = groups - 1; i > 0; --i) {
-        right = merged(right, boxes[i]);
-        rightCount += counts[i];
-        rightAreas[i] = area(right);
-        rightCounts[i] = rightCount;
-    }
-    cut best;
-    extent left = emptyExtent;
-    unsigned leftCount = 0;
-    for (unsigned i = 1; i < groups; ++i) {
-        left = merged(left, boxes[i - 1]);
-        leftCount += counts[i - 1];
-        if (leftCount == 0 || rightCounts[i] == 0) {
-            continue;
-        }
-        double const cost = area(left) * leftCount + rightAreas[i] * rightCounts[i];
-        if (cost < best.cost) {
-            best = {i, cost};
-        }
-    }
-    return best;
-}
-
-// The cheapest place between the centres in order on any axis, with every
-// sphere a group of its own; for nodes of at most binnedAbove spheres.
-unsigned exactCut(builder& b, unsigned* ids, unsigned count) {
-    extent boxes[binnedAbove];
-    unsigned ones[binnedAbove];
-    std::fill(ones, ones + count, 1u);
-    int bestAxis = 0;
-    cut best;
-    best.groups = count / 2;
-    for (int axis = 0; axis < 3; ++axis) {
-        std::sort(ids, ids + count, alongAxis{b.spheres, axis});
-        for (unsigned k = 0; k < count; ++k) {
-            boxes[k] = emptyExtent;
-            grow(boxes[k], b.spheres[ids[k]]);
-        }
-        cut const c = cheapestCut(boxes, ones, count);
-        if (c.cost < best.cost) {
-            best = c;
-            bestAxis = axis;
-        }
-    }
-    std::sort(ids, ids + count, alongAxis{b.spheres, bestAxis});
-    return best.groups;
-}
-
-// The cheapest plane between binCount bins of centres on any axis, the
-// spheres partitioned by it; 0 when the centres give no plane that splits them.
-unsigned binnedCut(builder& b, unsigned* ids, unsigned count) {
-    extent const centres = centresOf(b, ids, count);
-    double scales[3];
-    for (int axis = 0; axis < 3; ++axis) {
-        double const width = centres.hi[axis] - centres.lo[axis];
-        scales[axis] = width > 0.0 ? binCount / width * binInside : 0.0;
-    }
-    // One pass over the spheres fills the bins of all three axes: each sphere
-    // is read from memory once.
-    extent bins[3][binCount];
-    unsigned counts[3][binCount] = {};
-    for (auto& axisBins : bins) {
-        std::fill(axisBins, axisBins + binCount, emptyExtent);
-    }
-    for (unsigned k = 0; k < count; ++k) {
-        sphere const& one = b.spheres[ids[k]];
-        for (int axis = 0; axis < 3; ++axis) {
-            if (scales[axis] > 0.0) {
-                int const bin = std::min(
-                    binCount - 1, static_cast<int>((axisOf(one.center, axis) - centres.lo[axis]) * scales[axis]));
-                grow(bins[axis][bin], one);
-                ++counts[axis][bin];
-            }
-        }
-    }
-    cut best;
-    int bestAxis = -1;
-    double bestScale = 0.0;
-    for (int axis = 0; axis < 3; ++axis) {
-        if (!(scales[axis] > 0.0)) {
-            continue;
-        }
-        cut const c = cheapestCut(bins[axis], counts[axis], binCount);
-        if (c.cost < best.cost) {
-            best = c;
-            bestAxis = axis;
-            bestScale = scales[axis];
-        }
-    }
-    if (bestAxis < 0) {
-        return 0;
-    }
-    double const lo = centres.lo[bestAxis];
-    unsigned* const middle = std::partition(ids, ids + count, [&](unsigned i) {
-        return static_cast<int>((axisOf(b.spheres[i].center, bestAxis) - lo) * bestScale) <
-               static_cast<int>(best.groups);
-    });
-    auto const left = static_cast<unsigned>(middle - ids);
-    return left == count ? 0 : left;
-}
-
-void buildNode(builder& b, unsigned at, unsigned first, unsigned count, int depth);
-
-// Splits by centres where the surface-area sweep finds it cheapest (among
-// bins for large nodes). Deep down, or where no plane splits the centres
-// (flat or collinear spheres give no area to compare), the count is halved,
-// so the depth stays within the traversal stack.
-void split(builder& b, unsigned at, unsigned first, unsigned count, int depth) {
-    unsigned* ids = b.ids.data() + first;
-    unsigned left = 0;
-    if (depth >= balancedBelow) {
-        left = medianCut(b, ids, count);
-    } else if (count > binnedAbove) {
-        left = binnedCut(b, ids, count);
-    } else {
-        left = exactCut(b, ids, count);
-    }
-    if (left == 0) {
-        left = medianCut(b, ids, count);
-    }
+    sphereRange const range{b.spheres.data() + first, b.ids.data() + first, count};
+    centreBox left{};
+    centreBox right{};
+    unsigned const near =
+        depth >= balancedBelow ? splitAtMedian(range, centres, left, right) : splitByArea(range, centres, left, right);
     auto const children = static_cast<unsigned>(b.nodes.size());
     b.nodes.push_back({});
     b.nodes.push_back({});
-    b.nodes[at].first = children;
-    b.nodes[at].count = 0;
-    buildNode(b, children, first, left, depth + 1);
-    buildNode(b, children + 1, first + left, count - left, depth + 1);
-}
-
-// The node of the spheres first to first + count - 1 of b.ids: a leaf, or
-// split in two.
-void buildNode(builder& b, unsigned at, unsigned first, unsigned count, int depth) {
-    extent box = emptyExtent;
-    double radius = 0.0;
-    for (unsigned k = first; k < first + count; ++k) {
-        grow(box, b.spheres[b.ids[k]]);
-        radius = std::max(radius, std::fabs(static_cast<double>(b.spheres[b.ids[k]].radius)));
-    }
+    buildNode(b, children, first, near, depth + 1, left);
+    buildNode(b, children + 1, first + near, count - near, depth + 1, right);
     binaryNode& n = b.nodes[at];
-    n.box = box;
-    n.radius = radius;
-    if (count <= leafSize) {
-        n.first = first;
-        n.count = count;
-        return;
-    }
-    split(b, at, first, count, depth);
+    n.box = merged(b.nodes[children].box, b.nodes[children + 1].box);
+    n.radius = std::max(b.nodes[children].radius, b.nodes[children + 1].radius);
+    n.first = children;
+    n.count = 0;
 }
 
 // Child k of w: the float box that holds the binary node's, and what it
@@ -330,6 +135,20 @@ void collapse(std::vector<binaryNode> const& nodes, unsigned at, unsigned into, 
     wide[into] = w;
 }
 
+// The number of four-wide nodes collapse makes of the binary node at and its
+// descendants.
+std::size_t wideCount(std::vector<binaryNode> const& nodes, unsigned at) {
+    unsigned kids[4];
+    unsigned const count = gather(nodes, at, kids);
+    std::size_t total = 1;
+    for (unsigned k = 0; k < count; ++k) {
+        if (nodes[kids[k]].count == 0) {
+            total += wideCount(nodes, kids[k]);
+        }
+    }
+    return total;
+}
+
 // The four-wide tree of the binary one.
 std::vector<wideNode> wideTree(std::vector<binaryNode> const& nodes) {
     std::vector<wideNode> wide(1);
@@ -339,8 +158,10 @@ std::vector<wideNode> wideTree(std::vector<binaryNode> const& nodes) {
         setChild(wide[0], 0, nodes[0], 0);
         return wide;
     }
+    // Counted first, so that the nodes are made in place, never moved or
+    // copied to a smaller array.
+    wide.reserve(wideCount(nodes, 0));
     collapse(nodes, 0, 0, wide);
-    wide.shrink_to_fit();
     return wide;
 }
 
@@ -348,27 +169,32 @@ std::vector<wideNode> wideTree(std::vector<binaryNode> const& nodes) {
 
 sphereTree buildTree(scene const& s) {
     sphereTree tree;
-    std::vector<unsigned> bounded;
-    for (unsigned i : distinctSpheres(s.spheres)) {
-        (boundable(s.spheres[i]) ? bounded : tree.unbounded).push_back(i);
+    std::vector<unsigned> const kept = distinctSpheres(s.spheres);
+    tree.leafSpheres.reserve(kept.size());
+    tree.leafIds.reserve(kept.size());
+    for (unsigned i : kept) {
+        if (boundable(s.spheres[i])) {
+            tree.leafSpheres.push_back(s.spheres[i]);
+            tree.leafIds.push_back(i);
+        } else {
+            tree.unbounded.push_back(i);
+        }
     }
-    if (bounded.empty()) {
+    if (tree.leafSpheres.empty()) {
         return tree;
     }
-    auto const count = static_cast<unsigned>(bounded.size());
-    builder b{s.spheres, bounded, {}};
-    b.nodes.reserve(2 * count / leafSize + 2);
+    auto const count = static_cast<unsigned>(tree.leafSpheres.size());
+    builder b{tree.leafSpheres, tree.leafIds, {}};
+    // Leaves hold three spheres on average (4132 leaves for 12500 crowded
+    // spheres, 332335 for a million), so a binary tree of 2/3 count nodes:
+    // room for 3/4 count is reserved so that the nodes are not moved, and
+    // not more, since a scene short of address space must still have room.
+    b.nodes.reserve(3 * std::size_t{count} / 4 + 2);
     b.nodes.push_back({});
-    buildNode(b, 0, 0, count, 0);
+    buildNode(b, 0, 0, count, 0, centresOf(tree.leafSpheres.data(), count));
     tree.nodes = wideTree(b.nodes);
     tree.bounds = b.nodes[0].box;
-    // The binary tree is done with: its room goes to the copies below.
-    b.nodes = {};
-    tree.leafIds = bounded;
-    tree.leafSpheres.reserve(count);
-    for (unsigned i : bounded) {
-        tree.leafSpheres.push_back(s.spheres[i]);
-        tree.largestRadius = std::max(tree.largestRadius, std::fabs(s.spheres[i].radius));
-    }
+    // The largest |radius|, a float itself.
+    tree.largestRadius = static_cast<float>(b.nodes[0].radius);
     return tree;
 }
