@@ -24,7 +24,8 @@ struct shape {
     double cost = 0.0;
 };
 
-double boxArea(wideNode const& n, unsigned k) {
+template <unsigned width>
+double boxArea(wideNode<width> const& n, unsigned k) {
     double const x = static_cast<double>(n.half[0][k]);
     double const y = static_cast<double>(n.half[1][k]);
     double const z = static_cast<double>(n.half[2][k]);
@@ -33,8 +34,10 @@ double boxArea(wideNode const& n, unsigned k) {
 
 // Walks the tree from node at, reached with probability `reached` (its
 // box's area over the root's).
-void measure(sphereTree const& tree, std::uint32_t at, int depth, double reached, double rootArea, shape& out) {
-    wideNode const& n = tree.nodes[at];
+template <unsigned width>
+void measure(std::vector<wideNode<width>> const& nodes, std::uint32_t at, int depth, double reached, double rootArea,
+             shape& out) {
+    wideNode<width> const& n = nodes[at];
     out.cost += reached;
     out.depth = std::max(out.depth, depth);
     for (unsigned k = 0; k < n.used; ++k) {
@@ -44,7 +47,7 @@ void measure(sphereTree const& tree, std::uint32_t at, int depth, double reached
             out.spheres += n.count[k];
             out.cost += p * n.count[k];
         } else {
-            measure(tree, n.child[k], depth + 1, p, rootArea, out);
+            measure(nodes, n.child[k], depth + 1, p, rootArea, out);
         }
     }
 }
@@ -80,14 +83,18 @@ int main(int argc, char** argv) {
         best = std::min(best, took.count());
     }
     shape out;
-    if (!tree.nodes.empty()) {
-        // Half sizes against the root's whole sizes: a factor 4 on every area.
-        double const rootArea = area(tree.bounds) / 4.0;
-        measure(tree, 0, 1, 1.0, rootArea > 0.0 ? rootArea : 1.0, out);
+    // Half sizes against the root's whole sizes: a factor 4 on every area.
+    double const quarter = area(tree.bounds) / 4.0;
+    double const rootArea = quarter > 0.0 ? quarter : 1.0;
+    if (!tree.nodes4.empty()) {
+        measure(tree.nodes4, 0, 1, 1.0, rootArea, out);
+    } else if (!tree.nodes8.empty()) {
+        measure(tree.nodes8, 0, 1, 1.0, rootArea, out);
     }
+    std::size_t const nodes = tree.nodes4.size() + tree.nodes8.size();
     std::printf(
         "%s, %zu spheres: build %.4f s (best of %d); %zu nodes, %zu leaves, %zu spheres in leaves, "
         "depth %d, cost %.3f\n",
-        family.c_str(), s.spheres.size(), best, runs, tree.nodes.size(), out.leaves, out.spheres, out.depth, out.cost);
+        family.c_str(), s.spheres.size(), best, runs, nodes, out.leaves, out.spheres, out.depth, out.cost);
     return 0;
 }

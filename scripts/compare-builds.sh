@@ -27,6 +27,8 @@ gen="$root/scripts/gen-scene.sh"
 "$gen" 3 64 48 8 12 1 >"$work/scenes/gen-mirrors.txt"
 "$gen" 4 16 16 2 8 12 >"$work/scenes/gen-many-lights.txt"
 "$gen" 5 300 2 3 30 2 >"$work/scenes/gen-wide.txt"
+# A crowd, where the tree's nodes are full at every level.
+"$gen" 6 64 48 4 2500 2 >"$work/scenes/gen-crowd.txt"
 
 failed=0
 for scene in "$work"/scenes/*.txt; do

@@ -20,13 +20,13 @@ bool worthIndexing(scene const& s) { return s.width > 0 && s.height > 0 && s.sph
 // Half the machine's memory: twice the scene arrays' budget, a quarter.
 std::uint64_t indexedSphereLimit() { return 2 * recordBudget() / indexBytesPerSphere; }
 
-builtIndex buildIndex(scene const& s) {
+builtIndex buildIndex(scene const& s, kernel kind) {
     builtIndex built{{s, {}, {}}, {}, {}};
     if (!worthIndexing(s)) {
         return built;
     }
     try {
-        built.index.tree = buildTree(s);
+        built.index.tree = buildTree(s, kind);
     } catch (std::bad_alloc const&) {
         built.index.tree = {};
         return built;

@@ -26,7 +26,7 @@ struct builtIndex {
 // machine's memory holds at the index's bytes per sphere (256).
 std::uint64_t indexedSphereLimit();
 
-// The index of s: its tree, then the view sweep and the list cache, each
+// The index of s: its tree (of the kind given), then the view sweep and the list cache, each
 // left out when there is no room for it. Without a tree (parts.tree false)
 // only the plain scan can draw s.
-builtIndex buildIndex(scene const& s);
+builtIndex buildIndex(scene const& s, kernel kind = fastestKernel());

@@ -9,8 +9,8 @@
 #include "scene/records.h"
 
 // The pass loop of render/passes.h for W neighbouring pixels at once, one
-// pixel a lane of the lane type L (load, splat, store, the arithmetic and
-// the comparisons of accel/lanes.h). Each lane performs the float steps of
+// pixel a lane of the lane type L (splat, store, maskOf, the arithmetic, the
+// comparisons and select of accel/lanes.h, and justStored below). Each lane performs the float steps of
 // tracePasses in the same order, each rounded as the scalar step, so every
 // lane gives that pixel's bytes. Lanes end on their own (a miss, a centre
 // hit, a weight that ends the pixel); a bit set for each lane still going
@@ -48,29 +48,19 @@ L dot(laneVec<L> const& a, laneVec<L> const& b) {
     return xy + a.z * b.z;
 }
 
-// What makes lanes from no lanes (a float, W floats, W bits), which
-// overloading cannot tell apart by lane type: one specialization of laneOps
-// for each lane type, so that another width is one more of these.
-template <typename L>
-struct laneOps;
-
-template <>
-struct laneOps<lanes> {
-    static lanes splat(float a) { return ::splat(a); }
-    // Built lane by lane: the floats were just stored one at a time, and a
-    // wide load of narrow stores waits for them to reach the cache.
-    static lanes load(float const* p) { return lanesOf(p[0], p[1], p[2], p[3]); }
-    static laneMask maskOf(unsigned b) { return ::maskOf(b); }
-};
-
 template <typename L>
 L splatLanes(float a) {
-    return laneOps<L>::splat(a);
+    return splat(L{}, a);
 }
+
+// Lanes from floats just stored one at a time, built in registers where the
+// lane type can: a wide load of narrow stores waits for them to reach the
+// cache. Each lane type has its own.
+inline lanes4 justStored(lanes4 /*kind*/, float const* p) { return lanesOf(p[0], p[1], p[2], p[3]); }
 
 template <typename L>
 L loadLanes(float const* p) {
-    return laneOps<L>::load(p);
+    return justStored(L{}, p);
 }
 
 template <typename L>
@@ -223,7 +213,7 @@ void lightLanes(scene const& s, unsigned j, packetState<L, W>& p, laneVec<L> con
         return;
     }
     L const f = dot(shadow.dir, n) * p.coef;
-    auto const on = laneOps<L>::maskOf(lit);
+    auto const on = maskOf(L{}, lit);
     float const colour[3] = {lamp.red, lamp.green, lamp.blue};
     for (int c = 0; c < 3; ++c) {
         L const term = (splatLanes<L>(colour[c]) * f) * loadLanes<L>(surf.colour[c]);

@@ -1,14 +1,15 @@
 #include "accel/sphere_tree.h"
 
 #include "accel/bounds.h"
-#include "accel/box_test.h"
+#include "accel/box_query.h"
 #include "accel/candidates.h"
-#include "accel/tree_walk.h"
+#include "accel/cpu_features.h"
+#include "accel/lanes.h"
+#include "accel/lanes_pair.h"
+#include "accel/ray_query.h"
+#include "accel/tree_avx2.h"
+#include "accel/tree_queries.h"
 
-namespace {
-
-// The query for the ray's points from low up to high, padded by the bounds
-// of hitSphere (pad); false for rays the bounds do not cover.
 bool rayQuery(sphereTree const& tree, ray const& r, float low, float high, rayPad& pad, boxQuery& q) {
     if (!boundableRay(r, pad)) {
         return false;
@@ -20,53 +21,31 @@ bool rayQuery(sphereTree const& tree, ray const& r, float low, float high, rayPa
     return true;
 }
 
-}  // namespace
+kernel fastestKernel() {
+    static kernel const fastest = cpuHasAvx2() ? kernel::eightAvx2 : kernel::four;
+    return fastest;
+}
 
 int nearestHit(sphereTree const& tree, scene const& s, ray const& r, float& t, int nearest, float low) {
-    auto const test = [&](sphere const& b, unsigned id) {
-        consider(b, id, r, t, nearest);
-        return false;
-    };
-    boxQuery q;
-    rayPad pad;
-    if (!rayQuery(tree, r, low, t, pad, q)) {
-        testEvery(s.spheres, test);
-        return nearest;
+    switch (tree.kind) {
+        case kernel::four:
+            return nearestIn<lanes4>(tree, s, r, t, nearest, low);
+        case kernel::eight:
+            return nearestIn<lanesPair>(tree, s, r, t, nearest, low);
+        case kernel::eightAvx2:
+            return nearestAvx2(tree, s, r, t, nearest, low);
     }
-    testEach(s.spheres, tree.unbounded.data(), tree.unbounded.size(), test);
-    // A box entered beyond the best root so far cannot hold a nearer one, but
-    // one entered exactly there can hold a tie.
-    float reachAt = t;
-    walkLeaves<true>(tree, q, t, [&](std::uint32_t first, std::uint32_t count) {
-        testLeaf(tree, first, count, test);
-        if (t < reachAt) {
-            // Only spheres with a root below t matter now.
-            reachAt = t;
-            q.reach = roundUp(reachLimit(pad, static_cast<double>(t), static_cast<double>(tree.largestRadius)));
-        }
-        return false;
-    });
     return nearest;
 }
 
 int blockerOf(sphereTree const& tree, scene const& s, ray const& r, float distance) {
-    int found = -1;
-    auto const test = [&](sphere const& b, unsigned id) {
-        if (!blocks(b, r, distance)) {
-            return false;
-        }
-        found = static_cast<int>(id);
-        return true;
-    };
-    boxQuery q;
-    rayPad pad;
-    if (!rayQuery(tree, r, selfHitMargin, distance, pad, q)) {
-        testEvery(s.spheres, test);
-        return found;
+    switch (tree.kind) {
+        case kernel::four:
+            return blockerIn<lanes4>(tree, s, r, distance);
+        case kernel::eight:
+            return blockerIn<lanesPair>(tree, s, r, distance);
+        case kernel::eightAvx2:
+            return blockerAvx2(tree, s, r, distance);
     }
-    if (!testEach(s.spheres, tree.unbounded.data(), tree.unbounded.size(), test)) {
-        walkLeaves<false>(tree, q, distance,
-                          [&](std::uint32_t first, std::uint32_t count) { return testLeaf(tree, first, count, test); });
-    }
-    return found;
+    return -1;
 }

@@ -4,36 +4,28 @@
 #include <vector>
 
 #include "accel/extent.h"
+#include "accel/wide_node.h"
 #include "geometry/intersect.h"
 #include "geometry/ray.h"
 #include "scene/records.h"
 
-// Four boxes side by side, so that one test covers all four: a node of the
-// sphere tree. A child is either another node or a leaf of spheres.
-struct wideNode {
-    float mid[3][4];         // centre of each box, per axis
-    float half[3][4];        // half its size, rounded up
-    float halfSum[4];        // the three halves added, rounded up
-    float radius[4];         // the largest |radius| in the box
-    std::uint32_t child[4];  // a node's index, or a leaf's first sphere
-    std::uint32_t count[4];  // a leaf's number of spheres; 0 for a node
-    std::uint32_t used;      // children 0 to used - 1 exist
-};
+// How the tree's nodes are laid out and tested: four boxes a node with the
+// four-lane test, or eight with the eight-lane test, taken as two halves of
+// four lanes or, where the CPU has it, with AVX2. Every kind answers alike.
+enum class kernel { four, eight, eightAvx2 };
 
-// Spheres a leaf holds at most.
-constexpr unsigned leafSize = 4;
+// The kind the program uses on this CPU.
+kernel fastestKernel();
 
-// Enough for the deepest tree the build makes: at most three siblings wait
-// on the stack for each of at most 56 levels.
-constexpr int treeStackDepth = 192;
-
-// A bounding volume tree over the spheres that have bounds, four children a
-// node. It answers the two questions of the plain scans, "nearest" and
-// "any", with the same answers: every sphere it leaves out is one that
+// A bounding volume tree over the spheres that have bounds, four or eight
+// children a node. It answers the two questions of the plain scans,
+// "nearest" and "any", with the same answers: every sphere it leaves out is one that
 // hitSphere cannot accept on that ray.
 struct sphereTree {
     std::vector<unsigned> unbounded;  // spheres without bounds: tested on every ray
-    std::vector<wideNode> nodes;      // nodes[0] is the root; empty when no sphere has bounds
+    kernel kind = kernel::four;
+    std::vector<wideNode<4>> nodes4;  // nodes of a four-wide tree; [0] is the root
+    std::vector<wideNode<8>> nodes8;  // those of an eight-wide one; both empty when no sphere has bounds
     std::vector<sphere> leafSpheres;  // copies of the bounded spheres, in leaf order
     std::vector<unsigned> leafIds;    // their indices in the scene
     float largestRadius = 0.0f;       // of every bounded sphere
@@ -42,7 +34,7 @@ struct sphereTree {
 
 // Spheres that repeat an earlier one bit for bit are left out: the earlier
 // one gives the same root and wins ties.
-sphereTree buildTree(scene const& s);
+sphereTree buildTree(scene const& s, kernel kind = fastestKernel());
 
 // The nearest sphere of the scene along r with a root below t, or nearest as
 // given, with t its distance: what the scan finds from that t and nearest.

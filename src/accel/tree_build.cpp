@@ -10,7 +10,7 @@
 namespace {
 
 // The build works on a binary tree in double, then gathers each node's
-// grandchildren into one four-wide node.
+// descendants into one node of four or eight.
 struct binaryNode {
     extent box;
     double radius;   // the largest |radius| below
@@ -18,9 +18,9 @@ struct binaryNode {
     unsigned count;  // a leaf's number of spheres; 0 for a node
 };
 
-// Past this depth nodes split in half: at most 24 + 31 levels for 2^32
-// spheres, within the traversal stack.
-constexpr int balancedBelow = 24;
+// Past this depth nodes split in half, so that the depth stays within the
+// traversal stack (wide_node.h).
+constexpr int balancedBelow = medianBelow;
 
 // The spheres being built into leaves (the tree's own copies and their scene
 // indices, reordered together) and the binary nodes made so far.
@@ -72,7 +72,8 @@ void buildNode(builder& b, unsigned at, unsigned first, unsigned count, int dept
 
 // Child k of w: the float box that holds the binary node's, and what it
 // points to.
-void setChild(wideNode& w, unsigned k, binaryNode const& n, std::uint32_t node) {
+template <unsigned width>
+void setChild(wideNode<width>& w, unsigned k, binaryNode const& n, std::uint32_t node) {
     double halfSum = 0.0;
     for (int a = 0; a < 3; ++a) {
         float const mid = static_cast<float>(0.5 * (n.box.lo[a] + n.box.hi[a]));
@@ -88,12 +89,13 @@ void setChild(wideNode& w, unsigned k, binaryNode const& n, std::uint32_t node) 
     w.count[k] = n.count;
 }
 
-// The binary node's descendants, opened widest first until four are found.
-unsigned gather(std::vector<binaryNode> const& nodes, unsigned at, unsigned out[4]) {
+// The binary node's descendants, opened widest first until width are found.
+template <unsigned width>
+unsigned gather(std::vector<binaryNode> const& nodes, unsigned at, unsigned out[width]) {
     unsigned count = 0;
     out[count++] = nodes[at].first;
     out[count++] = nodes[at].first + 1;
-    while (count < 4) {
+    while (count < width) {
         int widest = -1;
         double widestArea = -1.0;
         for (unsigned k = 0; k < count; ++k) {
@@ -113,11 +115,14 @@ unsigned gather(std::vector<binaryNode> const& nodes, unsigned at, unsigned out[
     return count;
 }
 
-// The four-wide node into, from the binary node at and its descendants.
-void collapse(std::vector<binaryNode> const& nodes, unsigned at, unsigned into, std::vector<wideNode>& wide) {
-    unsigned kids[4];
-    unsigned const count = gather(nodes, at, kids);
-    wideNode w{};
+// The wide node into, from the binary node at and its descendants. Each
+// child node is laid out right after the subtree of the one before it
+// (depth first), so a walk that goes down reads nearby memory.
+template <unsigned width>
+void collapse(std::vector<binaryNode> const& nodes, unsigned at, unsigned into, std::vector<wideNode<width>>& wide) {
+    unsigned kids[width];
+    unsigned const count = gather<width>(nodes, at, kids);
+    wideNode<width> w{};
     w.used = count;
     for (unsigned k = 0; k < count; ++k) {
         auto const node = static_cast<std::uint32_t>(wide.size());
@@ -125,33 +130,31 @@ void collapse(std::vector<binaryNode> const& nodes, unsigned at, unsigned into, 
         setChild(w, k, c, node);
         if (c.count == 0) {
             wide.push_back({});
-        }
-    }
-    for (unsigned k = 0; k < count; ++k) {
-        if (nodes[kids[k]].count == 0) {
-            collapse(nodes, kids[k], w.child[k], wide);
+            collapse(nodes, kids[k], node, wide);
         }
     }
     wide[into] = w;
 }
 
-// The number of four-wide nodes collapse makes of the binary node at and its
+// The number of wide nodes collapse makes of the binary node at and its
 // descendants.
+template <unsigned width>
 std::size_t wideCount(std::vector<binaryNode> const& nodes, unsigned at) {
-    unsigned kids[4];
-    unsigned const count = gather(nodes, at, kids);
+    unsigned kids[width];
+    unsigned const count = gather<width>(nodes, at, kids);
     std::size_t total = 1;
     for (unsigned k = 0; k < count; ++k) {
         if (nodes[kids[k]].count == 0) {
-            total += wideCount(nodes, kids[k]);
+            total += wideCount<width>(nodes, kids[k]);
         }
     }
     return total;
 }
 
-// The four-wide tree of the binary one.
-std::vector<wideNode> wideTree(std::vector<binaryNode> const& nodes) {
-    std::vector<wideNode> wide(1);
+// The wide tree of the binary one.
+template <unsigned width>
+std::vector<wideNode<width>> wideTree(std::vector<binaryNode> const& nodes) {
+    std::vector<wideNode<width>> wide(1);
     if (nodes[0].count > 0) {
         // A root that is a leaf: one node with that leaf as its only child.
         wide[0].used = 1;
@@ -160,15 +163,16 @@ std::vector<wideNode> wideTree(std::vector<binaryNode> const& nodes) {
     }
     // Counted first, so that the nodes are made in place, never moved or
     // copied to a smaller array.
-    wide.reserve(wideCount(nodes, 0));
+    wide.reserve(wideCount<width>(nodes, 0));
     collapse(nodes, 0, 0, wide);
     return wide;
 }
 
 }  // namespace
 
-sphereTree buildTree(scene const& s) {
+sphereTree buildTree(scene const& s, kernel kind) {
     sphereTree tree;
+    tree.kind = kind;
     std::vector<unsigned> const kept = distinctSpheres(s.spheres);
     tree.leafSpheres.reserve(kept.size());
     tree.leafIds.reserve(kept.size());
@@ -192,7 +196,11 @@ sphereTree buildTree(scene const& s) {
     b.nodes.reserve(3 * std::size_t{count} / 4 + 2);
     b.nodes.push_back({});
     buildNode(b, 0, 0, count, 0, centresOf(tree.leafSpheres.data(), count));
-    tree.nodes = wideTree(b.nodes);
+    if (kind == kernel::four) {
+        tree.nodes4 = wideTree<4>(b.nodes);
+    } else {
+        tree.nodes8 = wideTree<8>(b.nodes);
+    }
     tree.bounds = b.nodes[0].box;
     // The largest |radius|, a float itself.
     tree.largestRadius = static_cast<float>(b.nodes[0].radius);

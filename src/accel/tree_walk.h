@@ -1,23 +1,52 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
+#include <vector>
 
-#include "accel/box_test.h"
+#include "accel/box_query.h"
+#include "accel/lanes.h"
+#include "accel/lanes_pair.h"
+#include "accel/node_test.h"
 #include "accel/sphere_tree.h"
+#include "accel/tree_avx2.h"
 #include "render/query_count.h"
 
 // The one walk of the sphere tree: every leaf whose box the query meets
 // within [q.low, high]. The nearest hit, the shadow test and the collection
-// of a sphere list are all this walk with their own leaf visit.
+// of a sphere list are all this walk with their own leaf visit, and it is
+// written once for a tree of either width. Every template here takes the
+// lanes L of the box test (lanes4, lanesPair, avx2Calls, or lanesAvx2 in the
+// AVX2 unit alone), so that the AVX2 unit's instances are its own.
+
+template <typename L>
+inline std::vector<wideNode<L::width>> const& nodesOf(sphereTree const& tree) {
+    if constexpr (L::width == 4) {
+        return tree.nodes4;
+    } else {
+        return tree.nodes8;
+    }
+}
+
+// The node's box test in lanes L.
+template <typename L>
+inline unsigned meetsIn(wideNode<L::width> const& n, boxQuery const& q, float high, float* entry) {
+    if constexpr (std::is_same_v<L, avx2Calls>) {
+        return meetsAvx2(n, q, high, entry);
+    } else {
+        return meets<L>(n, q, high, entry);
+    }
+}
 
 // Orders the children set in hits by entry, nearest first, ties by index;
-// gives their number. The unroll pragmas here and in walkLeaves: once this
+// gives their number. The unroll pragmas here and in walkNodes: once this
 // is inlined into a walk, GCC leaves both loops rolled, which costs a dense
 // scene about 4% of its instructions.
-inline int byEntry(unsigned hits, float const entry[4], unsigned order[4]) {
+template <typename L>
+inline int byEntry(unsigned hits, float const* entry, unsigned* order) {
     int count = 0;
-#pragma GCC unroll 4
-    for (unsigned k = 0; k < 4; ++k) {
+#pragma GCC unroll 8
+    for (unsigned k = 0; k < L::width; ++k) {
         if ((hits >> k & 1u) == 0) {
             continue;
         }
@@ -32,9 +61,10 @@ inline int byEntry(unsigned hits, float const entry[4], unsigned order[4]) {
 }
 
 // The children set in hits, by index.
-inline int byIndex(unsigned hits, unsigned order[4]) {
+template <typename L>
+inline int byIndex(unsigned hits, unsigned* order) {
     int count = 0;
-    for (unsigned k = 0; k < 4; ++k) {
+    for (unsigned k = 0; k < L::width; ++k) {
         if ((hits >> k & 1u) != 0) {
             order[count++] = k;
         }
@@ -47,17 +77,17 @@ inline int byIndex(unsigned hits, unsigned order[4]) {
 // true when one did. visit may lower high and q.reach as it learns: a box
 // entered beyond high is then skipped. With nearestFirst the children of a
 // node are taken nearest entry first (leaves at once, nodes from the stack),
-// so that a nearest hit lowers high early.
-template <bool nearestFirst, typename Visit>
-bool walkLeaves(sphereTree const& tree, boxQuery const& q, float const& high, Visit const& visit) {
-    if (tree.nodes.empty()) {
-        return false;
-    }
+// so that a nearest hit lowers high early. The tree's nodes are those of
+// width L::width, and not empty.
+template <typename L, bool nearestFirst, typename Visit>
+bool walkNodes(sphereTree const& tree, boxQuery const& q, float const& high, Visit const& visit) {
+    constexpr unsigned width = L::width;
+    auto const& nodes = nodesOf<L>(tree);
     struct pending {
         std::uint32_t node;
         float entry;
     };
-    pending stack[treeStackDepth];
+    pending stack[stackDepth<width>];
     int depth = 0;
     stack[depth++] = {0, 0.0f};
     while (depth > 0) {
@@ -65,28 +95,42 @@ bool walkLeaves(sphereTree const& tree, boxQuery const& q, float const& high, Vi
         if (top.entry > high) {
             continue;
         }
-        wideNode const& n = tree.nodes[top.node];
+        wideNode<width> const& n = nodes[top.node];
         countWork(work::nodeVisit);
-        float entry[4];
-        unsigned const hits = meets(n, q, high, entry);
-        unsigned order[4];
-        int const count = nearestFirst ? byEntry(hits, entry, order) : byIndex(hits, order);
-        unsigned waiting[4];
-        int nodes = 0;
-#pragma GCC unroll 4
+        float entry[width];
+        unsigned const hits = meetsIn<L>(n, q, high, entry);
+        unsigned order[width];
+        int const count = nearestFirst ? byEntry<L>(hits, entry, order) : byIndex<L>(hits, order);
+        unsigned waiting[width];
+        int nodeCount = 0;
+#pragma GCC unroll 8
         for (int j = 0; j < count; ++j) {
             unsigned const k = order[j];
             if (n.count[k] == 0) {
-                waiting[nodes++] = k;
+                waiting[nodeCount++] = k;
             } else if (entry[k] <= high && visit(n.child[k], n.count[k])) {
                 return true;
             }
         }
         // The nearest node goes on the stack last, to be taken next.
-        for (int j = 0; j < nodes; ++j) {
-            unsigned const k = waiting[nearestFirst ? nodes - 1 - j : j];
+        for (int j = 0; j < nodeCount; ++j) {
+            unsigned const k = waiting[nearestFirst ? nodeCount - 1 - j : j];
             stack[depth++] = {n.child[k], entry[k]};
         }
+    }
+    return false;
+}
+
+// walkNodes on the tree's own kind; false for a tree without nodes.
+template <bool nearestFirst, typename Visit>
+bool walkLeaves(sphereTree const& tree, boxQuery const& q, float const& high, Visit const& visit) {
+    switch (tree.kind) {
+        case kernel::four:
+            return !tree.nodes4.empty() && walkNodes<lanes4, nearestFirst>(tree, q, high, visit);
+        case kernel::eight:
+            return !tree.nodes8.empty() && walkNodes<lanesPair, nearestFirst>(tree, q, high, visit);
+        case kernel::eightAvx2:
+            return !tree.nodes8.empty() && walkNodes<avx2Calls, nearestFirst>(tree, q, high, visit);
     }
     return false;
 }

@@ -15,7 +15,7 @@
 enum class query { firstHit, shadowRay, bounce };
 
 // sphereTest: a sphere decided by hitSphere for the index (the plain scan's
-// are not counted); nodeVisit: a node of the tree whose four boxes a walk
+// are not counted); nodeVisit: a node of the tree whose boxes a walk
 // tested; listMade: a sphere list collected, whether it is kept or too long;
 // keptBlocker: a shadow ray answered by the last blocker its waiting list
 // kept, without a walk.

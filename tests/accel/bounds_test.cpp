@@ -13,8 +13,13 @@
 #include <sstream>
 #include <string>
 
-#include "accel/box_test.h"
+#include "accel/box_query.h"
+#include "accel/cpu_features.h"
 #include "accel/extent.h"
+#include "accel/lanes.h"
+#include "accel/lanes_pair.h"
+#include "accel/node_test.h"
+#include "accel/tree_avx2.h"
 #include "equivalence.h"
 #include "geometry/intersect.h"
 #include "render/camera.h"
@@ -545,16 +550,17 @@ TEST(BoundsReachLimit, ASphereWithARootBelowTIsWithinReach) {
 }
 
 // ---------------------------------------------------------------------------
-// The four-wide box test.
+// The box test, four and eight wide.
 
-// The unwidened pad of box_test.h, perFar * min(far, reach) + perRadius * R + constant.
+// The unwidened pad of box_query.h, perFar * min(far, reach) + perRadius * R + constant.
 struct exactPad {
     double perFar, perRadius, constant, reach;
 };
 
 // far of child k, with the box's own half sizes: the sum of the half sizes
 // and of the distances from the start to its centre along each axis.
-wide farOf(wideNode const& n, int k, float const start[3]) {
+template <unsigned width>
+wide farOf(wideNode<width> const& n, int k, float const start[3]) {
     wide far = 0.0L;
     for (int a = 0; a < 3; ++a) {
         far += wideOf(n.half[a][k]) + std::fabs(wideOf(n.mid[a][k]) - wideOf(start[a]));
@@ -569,7 +575,8 @@ struct meeting {
 
 // Where start + tau * dir, low <= tau <= high, first enters child k widened
 // by pad on every side, in exact terms.
-meeting meetExactly(wideNode const& n, int k, float const start[3], float const dir[3], float low, float high,
+template <unsigned width>
+meeting meetExactly(wideNode<width> const& n, int k, float const start[3], float const dir[3], float low, float high,
                     wide pad) {
     wide lo = wideOf(low);
     wide hi = wideOf(high);
@@ -631,8 +638,9 @@ float tinyComponent(dice& d) {
     return static_cast<float>(d.sign()) * sizes[d.below(9)];
 }
 
+template <unsigned width>
 struct boxCase {
-    wideNode n;
+    wideNode<width> n;
     float start[3];
     float dir[3];
     float low;
@@ -642,7 +650,8 @@ struct boxCase {
 
 // A point on the boundary of child k padded by pad: a corner, the middle of
 // an edge or of a face, or a little inside or outside it.
-void boundaryPoint(dice& d, wideNode const& n, int k, wide pad, wide out[3]) {
+template <unsigned width>
+void boundaryPoint(dice& d, wideNode<width> const& n, int k, wide pad, wide out[3]) {
     wide const scale = 1.0L + static_cast<wide>(d.sign() * d.logUniform(1e-9, 1e-5) * (d.oneIn(3) ? 1.0 : 0.0));
     unsigned const along = d.below(4);  // an axis left free, or none for a corner
     for (int a = 0; a < 3; ++a) {
@@ -653,10 +662,11 @@ void boundaryPoint(dice& d, wideNode const& n, int k, wide pad, wide out[3]) {
     }
 }
 
-boxCase randomBoxCase(dice& d) {
-    boxCase c{};
-    c.n.used = 1 + d.below(4);
-    for (int k = 0; k < 4; ++k) {
+template <unsigned width>
+boxCase<width> randomBoxCase(dice& d) {
+    boxCase<width> c{};
+    c.n.used = 1 + d.below(width);
+    for (unsigned k = 0; k < width; ++k) {
         double sum = 0.0;
         for (int a = 0; a < 3; ++a) {
             c.n.mid[a][k] = randomMid(d);
@@ -733,13 +743,17 @@ boxCase randomBoxCase(dice& d) {
     return c;
 }
 
-TEST(BoundsMeets, EveryChildTheExactlyPaddedBoxMeetsIsReportedNoLaterThanItsEntry) {
-    dice d{std::mt19937_64(5150)};
+// Every child whose exactly padded box the ray meets is reported, entered no
+// later than its exact entry, by meetsOf (bits, entries) on random nodes of
+// the width; prints how much of the widening the worst entry used.
+template <unsigned width, typename Meets>
+void expectEveryMeetingReported(char const* name, std::uint64_t seed, Meets const& meetsOf) {
+    dice d{std::mt19937_64(seed)};
     record out;
     long long met = 0;
     int const cases = 40000 * testScale();
     for (int i = 0; i < cases; ++i) {
-        boxCase const c = randomBoxCase(d);
+        boxCase<width> const c = randomBoxCase<width>(d);
         wide farMax = 0.0L;
         float largest = 0.0f;
         for (unsigned k = 0; k < c.n.used; ++k) {
@@ -750,8 +764,8 @@ TEST(BoundsMeets, EveryChildTheExactlyPaddedBoxMeetsIsReportedNoLaterThanItsEntr
         rayPad const pad{1.0, c.pad.perFar, c.pad.perRadius, c.pad.constant};
         prepareQuery(c.start, c.dir, c.low, pad, c.pad.reach, static_cast<double>(farMax), static_cast<double>(largest),
                      q);
-        float entry[4];
-        unsigned const bits = meets(c.n, q, c.high, entry);
+        float entry[width];
+        unsigned const bits = meetsOf(c.n, q, c.high, entry);
         ASSERT_EQ(bits >> c.n.used, 0u) << "a child beyond the node's " << c.n.used;
         for (int k = 0; k < static_cast<int>(c.n.used); ++k) {
             wide const far = farOf(c.n, k, c.start);
@@ -780,10 +794,42 @@ TEST(BoundsMeets, EveryChildTheExactlyPaddedBoxMeetsIsReportedNoLaterThanItsEntr
                     what.str());
         }
     }
-    std::printf("meets: worst (entry - widened entry) / (exact entry - widened entry) %.4f over %lld children met\n",
+    std::printf("%s: worst (entry - widened entry) / (exact entry - widened entry) %.4f over %lld children met\n", name,
                 out.worst, met);
     EXPECT_EQ(out.failures, 0) << out.first;
     EXPECT_GT(met, cases / 4);
+}
+
+TEST(BoundsMeets, FourLanesReportEveryChildTheExactlyPaddedBoxMeetsNoLaterThanItsEntry) {
+    expectEveryMeetingReported<4>("meets, four lanes", 5150, [](auto const& n, auto const& q, float high, float* e) {
+        return meets<lanes4>(n, q, high, e);
+    });
+}
+
+TEST(BoundsMeets, EightPortableLanesReportEveryChildTheExactlyPaddedBoxMeetsNoLaterThanItsEntry) {
+    expectEveryMeetingReported<8>(
+        "meets, eight lanes in two halves", 5151,
+        [](auto const& n, auto const& q, float high, float* e) { return meets<lanesPair>(n, q, high, e); });
+}
+
+// The AVX2 test must also give the portable one's bits and entries, bit for
+// bit: the walks of the two kinds then visit the same leaves in the same order.
+TEST(BoundsMeets, EightAvx2LanesReportEveryChildAndAnswerAsThePortableLanes) {
+    if (!cpuHasAvx2()) {
+        GTEST_SKIP() << "this CPU has no AVX2";
+    }
+    long long differences = 0;
+    expectEveryMeetingReported<8>("meets, eight AVX2 lanes", 5152,
+                                  [&](wideNode<8> const& n, boxQuery const& q, float high, float* e) {
+                                      float portable[8];
+                                      unsigned const expected = meets<lanesPair>(n, q, high, portable);
+                                      unsigned const got = meetsAvx2(n, q, high, e);
+                                      if (got != expected || std::memcmp(portable, e, n.used * sizeof(float)) != 0) {
+                                          ++differences;
+                                      }
+                                      return got;
+                                  });
+    EXPECT_EQ(differences, 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "accel/cpu_features.h"
 #include "accel/indexed_tracer.h"
 #include "accel/lanes.h"
 #include "geometry/intersect.h"
@@ -208,7 +209,23 @@ void compareImage(builtIndex& built, tally& out) {
         }
     }
     // And every pixel again as packets.
-    comparePackets<lanes, 4>(index, out);
+    comparePackets<lanes4, 4>(index, out);
+}
+
+std::vector<kernel> everyKernel() { return {kernel::four, kernel::eight, kernel::eightAvx2}; }
+
+bool runsHere(kernel kind) { return kind != kernel::eightAvx2 || cpuHasAvx2(); }
+
+char const* nameOf(kernel kind) {
+    switch (kind) {
+        case kernel::four:
+            return "four";
+        case kernel::eight:
+            return "eight";
+        case kernel::eightAvx2:
+            return "eightAvx2";
+    }
+    return "?";
 }
 
 int testScale() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "accel/index_build.h"
 #include "geometry/ray.h"
@@ -27,6 +28,11 @@ void compareRay(sphereIndex const& index, ray const& r, float limit, tally& out)
 // at a time, with tracePixel's, bit for bit. Needs an index fresh from
 // buildIndex, with a tree and a sweep.
 void compareImage(builtIndex& built, tally& out);
+
+// Every kind of tree: the AVX2 one is skipped where this CPU cannot run it.
+std::vector<kernel> everyKernel();
+bool runsHere(kernel kind);
+char const* nameOf(kernel kind);
 
 // A factor from RAYTRACE_TEST_SCALE (default 1) for the sizes of the
 // generated cases.

@@ -3,17 +3,23 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <limits>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "accel/bounds.h"
 #include "accel/candidates.h"
 #include "accel/indexed_draw.h"
+#include "accel/sphere_tree.h"
 #include "equivalence.h"
 #include "render/camera.h"
 #include "render/draw.h"
@@ -222,7 +228,18 @@ struct namedScene {
 
 void PrintTo(namedScene const& n, std::ostream* out) { *out << n.name; }
 
-class Equivalence : public testing::TestWithParam<namedScene> {};
+class Equivalence : public testing::TestWithParam<std::tuple<namedScene, kernel>> {};
+
+// The kinds of tree this CPU runs, for the tests that loop over them.
+std::vector<kernel> kernelsHere() {
+    std::vector<kernel> here;
+    for (kernel kind : everyKernel()) {
+        if (runsHere(kind)) {
+            here.push_back(kind);
+        }
+    }
+    return here;
+}
 
 void expectNoMismatch(tally const& t, char const* what) {
     EXPECT_EQ(t.mismatches, 0) << what << ": first mismatch: " << t.first;
@@ -230,39 +247,165 @@ void expectNoMismatch(tally const& t, char const* what) {
 }
 
 TEST_P(Equivalence, EveryRayOfEveryPixel) {
-    scene const s = GetParam().make();
-    builtIndex built = buildIndex(s);
+    auto const& [named, kind] = GetParam();
+    if (!runsHere(kind)) {
+        GTEST_SKIP() << "this CPU has no AVX2";
+    }
+    scene const s = named.make();
+    builtIndex built = buildIndex(s, kind);
     tally t;
     compareImage(built, t);
-    expectNoMismatch(t, GetParam().name);
+    expectNoMismatch(t, named.name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Adversarial, Equivalence,
-                         testing::Values(namedScene{"tiny", tinyOnTheGrid}, namedScene{"duplicates", duplicates},
-                                         namedScene{"far", farAway}, namedScene{"huge", hugeAndNaN},
-                                         namedScene{"mirrors", [] { return mirrors(7); }},
-                                         namedScene{"grazing", grazing}, namedScene{"cluster", cluster},
-                                         namedScene{"collinear", collinear}, namedScene{"apart", apart},
-                                         namedScene{"unbounded", unboundedOnly},
-                                         namedScene{"crowd", [] { return crowd(17, 2500); }}),
-                         [](testing::TestParamInfo<namedScene> const& info) { return std::string(info.param.name); });
+// The tree's shape, which the walk relies on: every distinct bounded sphere
+// in exactly one leaf, each inside the float box (centre, half sizes, their
+// sum, largest radius) of every node above it, in exact arithmetic; leaves
+// no larger than leafSize; the depth within what the walk's stack is sized
+// for.
+struct treeCheck {
+    sphereTree const& tree;
+    std::vector<int> seen;  // how often each leaf position is reached
+    int deepest = 0;
+    std::string first;  // the first fault
+
+    void fault(std::string const& what) {
+        if (first.empty()) {
+            first = what;
+        }
+    }
+};
+
+using wide = long double;
+
+// Whether the sphere lies in child k of n, as the box test takes the box.
+template <unsigned width>
+bool holds(wideNode<width> const& n, unsigned k, sphere const& b) {
+    wide const r = std::fabs(static_cast<wide>(b.radius));
+    wide const centre[3] = {b.center.x, b.center.y, b.center.z};
+    wide halves = 0.0L;
+    for (int a = 0; a < 3; ++a) {
+        wide const half = n.half[a][k];
+        halves += half;
+        if (std::fabs(centre[a] - static_cast<wide>(n.mid[a][k])) + r > half) {
+            return false;
+        }
+    }
+    return halves <= static_cast<wide>(n.halfSum[k]) && r <= static_cast<wide>(n.radius[k]);
+}
+
+// Checks the subtree of node at, below the boxes (node, child) of its
+// ancestors, and every leaf in it.
+template <unsigned width>
+void checkNode(treeCheck& c, std::vector<wideNode<width>> const& nodes, std::uint32_t at,
+               std::vector<std::pair<std::uint32_t, unsigned>>& boxes) {
+    c.deepest = std::max(c.deepest, static_cast<int>(boxes.size()) + 1);
+    wideNode<width> const& n = nodes[at];
+    if (n.used == 0 || n.used > width) {
+        c.fault("node " + std::to_string(at) + " uses " + std::to_string(n.used) + " children");
+        return;
+    }
+    for (unsigned k = 0; k < n.used; ++k) {
+        boxes.emplace_back(at, k);
+        if (n.count[k] == 0) {
+            if (n.child[k] >= nodes.size() || n.child[k] <= at) {
+                c.fault("node " + std::to_string(at) + " points to node " + std::to_string(n.child[k]));
+            } else {
+                checkNode(c, nodes, n.child[k], boxes);
+            }
+        } else if (n.count[k] > leafSize || n.child[k] + n.count[k] > c.tree.leafSpheres.size()) {
+            c.fault("a leaf of " + std::to_string(n.count[k]) + " at " + std::to_string(n.child[k]));
+        } else {
+            for (std::uint32_t p = n.child[k]; p < n.child[k] + n.count[k]; ++p) {
+                ++c.seen[p];
+                for (auto const& [node, child] : boxes) {
+                    if (!holds(nodes[node], child, c.tree.leafSpheres[p])) {
+                        c.fault("sphere " + std::to_string(c.tree.leafIds[p]) + " is outside child " +
+                                std::to_string(child) + " of node " + std::to_string(node));
+                    }
+                }
+            }
+        }
+        boxes.pop_back();
+    }
+}
+
+TEST_P(Equivalence, TreeHoldsEveryDistinctSphereOnceInsideEveryBoxAboveIt) {
+    auto const& [named, kind] = GetParam();
+    scene const s = named.make();
+    sphereTree const tree = buildTree(s, kind);
+    ASSERT_EQ(tree.kind, kind);
+    treeCheck c{tree, std::vector<int>(tree.leafSpheres.size(), 0), 0, {}};
+    std::vector<std::pair<std::uint32_t, unsigned>> boxes;
+    if (kind == kernel::four) {
+        ASSERT_TRUE(tree.nodes8.empty());
+        if (!tree.nodes4.empty()) {
+            checkNode(c, tree.nodes4, 0, boxes);
+        }
+    } else {
+        ASSERT_TRUE(tree.nodes4.empty());
+        if (!tree.nodes8.empty()) {
+            checkNode(c, tree.nodes8, 0, boxes);
+        }
+    }
+    EXPECT_EQ(c.first, "");
+    EXPECT_EQ(std::count(c.seen.begin(), c.seen.end(), 1), static_cast<long>(c.seen.size()))
+        << "a leaf position reached other than once";
+    EXPECT_LE(c.deepest, binaryLevels);
+    // The leaves hold copies of the first of each group of bit-identical
+    // bounded spheres, each once; the rest of those firsts are unbounded.
+    std::vector<int> held(s.spheres.size(), 0);
+    for (std::size_t p = 0; p < tree.leafIds.size(); ++p) {
+        ASSERT_LT(tree.leafIds[p], s.spheres.size());
+        sphere const& b = s.spheres[tree.leafIds[p]];
+        EXPECT_EQ(std::memcmp(&b, &tree.leafSpheres[p], sizeof b), 0);
+        EXPECT_TRUE(boundable(b));
+        ++held[tree.leafIds[p]];
+    }
+    for (unsigned i : tree.unbounded) {
+        ++held[i];
+    }
+    for (unsigned i = 0; i < s.spheres.size(); ++i) {
+        bool first = true;
+        for (unsigned k = 0; k < i && first; ++k) {
+            first = std::memcmp(&s.spheres[k].center, &s.spheres[i].center, sizeof(point)) != 0 ||
+                    std::memcmp(&s.spheres[k].radius, &s.spheres[i].radius, sizeof(float)) != 0;
+        }
+        EXPECT_EQ(held[i], first ? 1 : 0) << "sphere " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Adversarial, Equivalence,
+    testing::Combine(testing::Values(namedScene{"tiny", tinyOnTheGrid}, namedScene{"duplicates", duplicates},
+                                     namedScene{"far", farAway}, namedScene{"huge", hugeAndNaN},
+                                     namedScene{"mirrors", [] { return mirrors(7); }}, namedScene{"grazing", grazing},
+                                     namedScene{"cluster", cluster}, namedScene{"collinear", collinear},
+                                     namedScene{"apart", apart}, namedScene{"unbounded", unboundedOnly},
+                                     namedScene{"crowd", [] { return crowd(17, 2500); }}),
+                     testing::ValuesIn(everyKernel())),
+    [](testing::TestParamInfo<std::tuple<namedScene, kernel>> const& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + nameOf(std::get<1>(info.param));
+    });
 
 TEST(Equivalence, SeededRandomScenes) {
     tally t;
     int const scenes = 12 * testScale();
     for (int seed = 0; seed < scenes; ++seed) {
         scene const s = randomScene(static_cast<unsigned>(seed));
-        builtIndex index = buildIndex(s);
-        compareImage(index, t);
-        if (seed % 3 == 0) {
-            scene const m = mirrors(static_cast<unsigned>(seed));
-            builtIndex mirrored = buildIndex(m);
-            compareImage(mirrored, t);
-        }
-        if (seed % 6 == 1) {
-            scene const c = crowd(static_cast<unsigned>(seed), 1500 + 300 * (seed % 5));
-            builtIndex crowded = buildIndex(c);
-            compareImage(crowded, t);
+        scene const m = mirrors(static_cast<unsigned>(seed));
+        scene const c = crowd(static_cast<unsigned>(seed), 1500 + 300 * (seed % 5));
+        for (kernel kind : kernelsHere()) {
+            builtIndex index = buildIndex(s, kind);
+            compareImage(index, t);
+            if (seed % 3 == 0) {
+                builtIndex mirrored = buildIndex(m, kind);
+                compareImage(mirrored, t);
+            }
+            if (seed % 6 == 1) {
+                builtIndex crowded = buildIndex(c, kind);
+                compareImage(crowded, t);
+            }
         }
     }
     expectNoMismatch(t, "random scenes");
@@ -272,12 +415,9 @@ TEST(Equivalence, SeededRandomScenes) {
 // Rays no pixel would cast: along the axes from starts on the faces of the
 // sphere boxes (where 0 * inf would break a slab test), and in random
 // directions a few ulps from unit length, as reflected rays are.
-TEST(Equivalence, RaysFromBoxFacesAndSkewedDirections) {
-    std::mt19937 rng(99);
+void expectRaysFromBoxFacesAsTheScans(sphereIndex const& index, std::mt19937& rng) {
     auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
-    scene const s = randomScene(5);
-    builtIndex const built = buildIndex(s);
-    sphereIndex const& index = built.index;
+    scene const& s = index.world;
     tally t;
     vecteur const axes[] = {{1.0f, 0.0f, 0.0f},  {-1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f},
                             {0.0f, -1.0f, 0.0f}, {0.0f, 0.0f, 1.0f},  {0.0f, 0.0f, -1.0f}};
@@ -309,7 +449,16 @@ TEST(Equivalence, RaysFromBoxFacesAndSkewedDirections) {
         d = skew * d;
         compareRay(index, {start, d}, uniform(0.05f, 300.0f), t);
     }
-    expectNoMismatch(t, "extra rays");
+    expectNoMismatch(t, nameOf(index.tree.kind));
+}
+
+TEST(Equivalence, RaysFromBoxFacesAndSkewedDirections) {
+    scene const s = randomScene(5);
+    for (kernel kind : kernelsHere()) {
+        std::mt19937 rng(99);
+        builtIndex const built = buildIndex(s, kind);
+        expectRaysFromBoxFacesAsTheScans(built.index, rng);
+    }
 }
 
 std::vector<char> fileBytes(std::string const& name) {
@@ -385,9 +534,8 @@ listHistory askList(sphereIndex& index, unsigned from, unsigned which, int rays,
 // In a crowd a list waits for several rays and then is made; the answers
 // are the scans' all along, and so are those of the tree and the kept
 // blocker while the list waits.
-TEST(Equivalence, ListsThatWaitAnswerAsTheScansBeforeAndAfterTheyAreMade) {
-    scene const s = crowd(23, 2500);
-    builtIndex built = buildIndex(s);
+void expectWaitingListsAsTheScans(scene const& s, kernel kind) {
+    builtIndex built = buildIndex(s, kind);
     sphereIndex& index = built.index;
     std::mt19937 rng(5);
     tally t;
@@ -420,6 +568,14 @@ TEST(Equivalence, ListsThatWaitAnswerAsTheScansBeforeAndAfterTheyAreMade) {
     EXPECT_GT(made, 0);
     EXPECT_GT(blockedWaiting, 0);
     EXPECT_GT(unblockedWaiting, 0);
+}
+
+TEST(Equivalence, ListsThatWaitAnswerAsTheScansBeforeAndAfterTheyAreMade) {
+    scene const s = crowd(23, 2500);
+    for (kernel kind : kernelsHere()) {
+        SCOPED_TRACE(nameOf(kind));
+        expectWaitingListsAsTheScans(s, kind);
+    }
 }
 
 TEST(Equivalence, IndexedAndLiteralImagesHaveTheSameBytes) {

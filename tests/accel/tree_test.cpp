@@ -69,8 +69,10 @@ bool holds(box const& b, sphere const& one) {
     return r <= b.radius;
 }
 
+template <unsigned width>
 struct walkState {
     sphereTree const& tree;
+    std::vector<wideNode<width>> const& nodes;
     std::vector<int> leafVisits;  // per position of leafSpheres
     std::vector<int> nodeVisits;
     std::vector<box> path;  // the boxes from the root down
@@ -78,13 +80,15 @@ struct walkState {
     std::string firstProblem;
 };
 
-void problem(walkState& w, std::string const& what) {
+template <typename Walk>
+void problem(Walk& w, std::string const& what) {
     if (w.firstProblem.empty()) {
         w.firstProblem = what;
     }
 }
 
-void checkLeaf(walkState& w, std::uint32_t first, std::uint32_t count) {
+template <typename Walk>
+void checkLeaf(Walk& w, std::uint32_t first, std::uint32_t count) {
     if (count > leafSize || first + count > w.tree.leafSpheres.size()) {
         problem(w, "a leaf of " + std::to_string(count) + " from " + std::to_string(first));
         return;
@@ -102,13 +106,14 @@ void checkLeaf(walkState& w, std::uint32_t first, std::uint32_t count) {
 // Visits node at with `waiting` entries on the walk's stack below it: the
 // walk pops a node and pushes each child that is a node, then takes them in
 // an order each ray decides, so any one of them may wait under the others.
-void visit(walkState& w, std::uint32_t at, int waiting) {
-    if (at >= w.tree.nodes.size() || ++w.nodeVisits[at] > 1) {
+template <unsigned width>
+void visit(walkState<width>& w, std::uint32_t at, int waiting) {
+    if (at >= w.nodes.size() || ++w.nodeVisits[at] > 1) {
         problem(w, "node " + std::to_string(at) + " missing or reached twice");
         return;
     }
-    wideNode const& n = w.tree.nodes[at];
-    if (n.used < 1 || n.used > 4) {
+    wideNode<width> const& n = w.nodes[at];
+    if (n.used < 1 || n.used > width) {
         problem(w, "a node with " + std::to_string(n.used) + " children");
         return;
     }
@@ -139,14 +144,27 @@ void visit(walkState& w, std::uint32_t at, int waiting) {
     }
 }
 
-void checkTree(scene const& s) {
-    sphereTree const tree = buildTree(s);
+// The walk of the nodes of one width.
+template <unsigned width>
+void checkNodes(sphereTree const& tree, std::vector<wideNode<width>> const& nodes, std::size_t bounded) {
+    walkState<width> w{tree, nodes, std::vector<int>(bounded, 0), std::vector<int>(nodes.size(), 0), {}, 0, {}};
+    visit(w, 0, 0);
+    EXPECT_EQ(w.firstProblem, "");
+    for (std::size_t p = 0; p < bounded; ++p) {
+        EXPECT_EQ(w.leafVisits[p], 1) << "leaf position " << p << " (sphere " << tree.leafIds[p] << ")";
+    }
+    EXPECT_EQ(std::count(w.nodeVisits.begin(), w.nodeVisits.end(), 0), 0) << "nodes no walk reaches";
+    EXPECT_LE(w.deepestStack, stackDepth<width>);
+}
+
+void checkTree(scene const& s, kernel kind) {
+    sphereTree const tree = buildTree(s, kind);
     expected const e = expectedOf(s);
     EXPECT_EQ(tree.unbounded, e.unbounded);
     auto const bounded = static_cast<std::size_t>(std::count(e.inLeaves.begin(), e.inLeaves.end(), true));
     ASSERT_EQ(tree.leafSpheres.size(), bounded);
     ASSERT_EQ(tree.leafIds.size(), bounded);
-    ASSERT_EQ(tree.nodes.empty(), bounded == 0);
+    ASSERT_EQ(tree.nodes4.empty() && tree.nodes8.empty(), bounded == 0);
     std::vector<int> idSeen(s.spheres.size(), 0);
     for (std::size_t p = 0; p < bounded; ++p) {
         unsigned const id = tree.leafIds[p];
@@ -159,14 +177,19 @@ void checkTree(scene const& s) {
     if (bounded == 0) {
         return;
     }
-    walkState w{tree, std::vector<int>(bounded, 0), std::vector<int>(tree.nodes.size(), 0), {}, 0, {}};
-    visit(w, 0, 0);
-    EXPECT_EQ(w.firstProblem, "");
-    for (std::size_t p = 0; p < bounded; ++p) {
-        EXPECT_EQ(w.leafVisits[p], 1) << "leaf position " << p << " (sphere " << tree.leafIds[p] << ")";
+    if (kind == kernel::four) {
+        checkNodes(tree, tree.nodes4, bounded);
+    } else {
+        checkNodes(tree, tree.nodes8, bounded);
     }
-    EXPECT_EQ(std::count(w.nodeVisits.begin(), w.nodeVisits.end(), 0), 0) << "nodes no walk reaches";
-    EXPECT_LE(w.deepestStack, treeStackDepth);
+}
+
+// Both widths of tree; the AVX2 kind builds the eight-wide one.
+void checkTree(scene const& s) {
+    for (kernel kind : {kernel::four, kernel::eight}) {
+        SCOPED_TRACE(kind == kernel::four ? "four wide" : "eight wide");
+        checkTree(s, kind);
+    }
 }
 
 float uniform(std::mt19937& rng, float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); }

@@ -1,4 +1,4 @@
-#include "accel/box_test.h"
+#include "accel/box_query.h"
 
 #include <algorithm>
 #include <cmath>
