@@ -52,6 +52,8 @@ inline mask4 maskOf(lanes4 /*kind*/, unsigned b) {
 }
 // Lanes 0 to 3 from four floats, built in registers.
 inline lanes4 lanesOf(float a, float b, float c, float d) { return {_mm_setr_ps(a, b, c, d)}; }
+// The four floats at p, just stored one at a time: built lane by lane.
+inline lanes4 justStored(lanes4 /*kind*/, float const* p) { return lanesOf(p[0], p[1], p[2], p[3]); }
 inline void store(float* p, lanes4 a) { _mm_storeu_ps(p, a.v); }
 
 #elif defined(__ARM_NEON)
@@ -92,6 +94,8 @@ inline mask4 maskOf(lanes4 /*kind*/, unsigned b) {
 }
 // Lanes 0 to 3 from four floats.
 inline lanes4 lanesOf(float a, float b, float c, float d) { return {{a, b, c, d}}; }
+// The four floats at p, just stored one at a time: built lane by lane.
+inline lanes4 justStored(lanes4 /*kind*/, float const* p) { return lanesOf(p[0], p[1], p[2], p[3]); }
 inline void store(float* p, lanes4 a) { vst1q_f32(p, a.v); }
 
 #else
@@ -168,6 +172,8 @@ inline mask4 maskOf(lanes4 /*kind*/, unsigned b) {
 }
 // Lanes 0 to 3 from four floats.
 inline lanes4 lanesOf(float a, float b, float c, float d) { return {{a, b, c, d}}; }
+// The four floats at p, just stored one at a time: built lane by lane.
+inline lanes4 justStored(lanes4 /*kind*/, float const* p) { return lanesOf(p[0], p[1], p[2], p[3]); }
 inline void store(float* p, lanes4 a) {
     for (int k = 0; k < 4; ++k) {
         p[k] = a.v[k];

@@ -10,7 +10,9 @@
 
 // The pass loop of render/passes.h for W neighbouring pixels at once, one
 // pixel a lane of the lane type L (splat, store, maskOf, the arithmetic, the
-// comparisons and select of accel/lanes.h, and justStored below). Each lane performs the float steps of
+// comparisons, select and justStored of accel/lanes.h). Every function here
+// is a template of the lane type or the width, so that a unit compiled for
+// another instruction set instantiates its own and shares none. Each lane performs the float steps of
 // tracePasses in the same order, each rounded as the scalar step, so every
 // lane gives that pixel's bytes. Lanes end on their own (a miss, a centre
 // hit, a weight that ends the pixel); a bit set for each lane still going
@@ -18,8 +20,8 @@
 //   blockedLanes(answers, shadow, lit, from, lightIndex): the bits of lit
 //     whose shadow ray (a shadowLanes) toward light lightIndex is blocked,
 //     the ray of lane k starting on sphere from[k];
-//   nearestLane(answers, r, t, from): the nearest of one lane's reflected
-//     ray, as tracePasses's nearestOf.
+//   nearestOf(answers, r, t, from): the nearest of one lane's reflected
+//     ray, as tracePasses asks it.
 
 template <typename L>
 struct laneVec {
@@ -53,11 +55,9 @@ L splatLanes(float a) {
     return splat(L{}, a);
 }
 
-// Lanes from floats just stored one at a time, built in registers where the
-// lane type can: a wide load of narrow stores waits for them to reach the
-// cache. Each lane type has its own.
-inline lanes4 justStored(lanes4 /*kind*/, float const* p) { return lanesOf(p[0], p[1], p[2], p[3]); }
-
+// Lanes from floats just stored one at a time (justStored of each lane type,
+// built in registers where it can be: a wide load of narrow stores waits for
+// them to reach the cache).
 template <typename L>
 L loadLanes(float const* p) {
     return justStored(L{}, p);
@@ -261,7 +261,7 @@ void bounceLanes(packetState<L, W>& p, Answers& answers) {
     for (unsigned left = p.live; left != 0; left &= left - 1) {
         int const k = __builtin_ctz(left);
         countQuery(query::bounce);
-        p.nearest[k] = nearestLane(answers, rayOfLane(rays, k), t[k], static_cast<unsigned>(p.nearest[k]));
+        p.nearest[k] = nearestOf(answers, rayOfLane(rays, k), t[k], static_cast<unsigned>(p.nearest[k]));
         if (p.nearest[k] == -1) {
             p.live &= ~(1u << k);
         }

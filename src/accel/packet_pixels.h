@@ -34,10 +34,6 @@ unsigned blockedLanes(sphereIndex& index, shadowLanes<L, W> const& shadow, unsig
     return blocked;
 }
 
-inline int nearestLane(sphereIndex& index, ray const& r, float& t, unsigned from) {
-    return nearestOf(index, r, t, from);
-}
-
 // The view rays of columns x to x + W - 1 of row y, lanes set in used.
 template <typename L, int W>
 void startView(packetState<L, W>& p, int x, int y, unsigned used) {
@@ -54,7 +50,8 @@ void startView(packetState<L, W>& p, int x, int y, unsigned used) {
 
 // Each used lane decides one sphere by hitSphere, as a pixel on its own
 // would: the counting programs' sphere tests.
-inline void countTests(unsigned used) {
+template <int W>
+void countTests(unsigned used) {
     for (unsigned left = used; left != 0; left &= left - 1) {
         countWork(work::sphereTest);
     }
@@ -74,16 +71,16 @@ void viewLanes(sweepTracer& tracer, packetState<L, W>& p, int x, int /*y*/) {
             break;
         }
         considerLanes<L, W>(spheres[c.sphere], c.sphere, p.start, p.dir, p.t, p.nearest);
-        countTests(used);
+        countTests<W>(used);
     }
     std::vector<span> const& spans = tracer.sweep.spans;
     for (std::size_t k = tracer.sweep.nextSpan; k < spans.size() && spans[k].first < x + W; ++k) {
         considerLanes<L, W>(spheres[spans[k].sphere], spans[k].sphere, p.start, p.dir, p.t, p.nearest);
-        countTests(used);
+        countTests<W>(used);
     }
     for (unsigned i : tracer.index.tree.unbounded) {
         considerLanes<L, W>(spheres[i], i, p.start, p.dir, p.t, p.nearest);
-        countTests(used);
+        countTests<W>(used);
     }
 }
 

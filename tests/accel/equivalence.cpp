@@ -209,7 +209,7 @@ void compareImage(builtIndex& built, tally& out) {
         }
     }
     // And every pixel again as packets.
-    comparePackets<lanes4, 4>(index, out);
+    comparePackets(index, out);
 }
 
 std::vector<kernel> everyKernel() { return {kernel::four, kernel::eight, kernel::eightAvx2}; }

@@ -5,10 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "accel/cpu_features.h"
 #include "accel/indexed_tracer.h"
+#include "accel/lanes.h"
+#include "accel/packet_avx2.h"
 #include "accel/packet_pixels.h"
 #include "accel/view_sweep.h"
 #include "equivalence.h"
+#include "render/draw.h"
 #include "render/tracer.h"
 
 inline std::string bitsOf(float f) {
@@ -29,26 +33,27 @@ inline bool samePixel(float const a[3], float const b[3]) {
     return true;
 }
 
-// One sweep of the rows of s with the packet tracer of width W: packets
-// start where the raster loop starts them (after each black run) or, with
-// everyColumn, at every column, black ones included, so that every lane
-// meets every column. Each pixel traced, and each one the tracer calls
-// black, is compared with tracePixel's colours in expected, row by row.
-template <typename L, int W, typename Tracer>
-void comparePacketRows(Tracer& tracer, scene const& s, std::vector<float> const& expected, bool everyColumn,
-                       char const* what, tally& out) {
+// One sweep of the rows of s, each packet traced by trace(tracer, x, y,
+// count, red, green, blue), at most width pixels: packets start where the
+// raster loop starts them (after each black run) or, with everyColumn, at
+// every column, black ones included, so that every lane meets every column.
+// Each pixel traced, and each one the tracer calls black, is compared with
+// tracePixel's colours in expected, row by row.
+template <typename Tracer, typename Trace>
+void comparePacketRows(Tracer& tracer, Trace const& trace, int width, scene const& s,
+                       std::vector<float> const& expected, bool everyColumn, std::string const& what, tally& out) {
     for (int y = 0; y < s.height; ++y) {
         startRow(tracer, y);
         int x = 0;
         while (x < s.width) {
             int const blackEnd = blackUntil(tracer, x);
-            float got[3][W] = {};
+            float got[3][longestRun] = {};
             int traced = blackEnd > x ? 1 : 0;
             if (traced == 0 || everyColumn) {
-                traced = tracePacket<L, W>(tracer, x, y, s.width - x, got[0], got[1], got[2]);
+                traced = trace(tracer, x, y, s.width - x, got[0], got[1], got[2]);
             }
             ++out.rays;
-            if (traced < 1 || traced > W || traced > s.width - x) {
+            if (traced < 1 || traced > width || traced > s.width - x) {
                 out.first = out.mismatches++ == 0 ? "a packet of " + std::to_string(traced) : out.first;
                 return;
             }
@@ -68,12 +73,12 @@ void comparePacketRows(Tracer& tracer, scene const& s, std::vector<float> const&
     }
 }
 
-// Every pixel of the index's scene as packets of width W, from a sweep of
-// its own and from the tree alone, against tracePixel.
-template <typename L, int W>
-void comparePackets(sphereIndex& index, tally& out) {
+// Every pixel of the index's scene as packets, four lanes wide and, where the
+// CPU has AVX2, eight, from a sweep of their own and from the tree alone,
+// against tracePixel.
+inline void comparePackets(sphereIndex& index, tally& out) {
     scene const& s = index.world;
-    // tracePixel's colours, row by row, worked out once for the four sweeps.
+    // tracePixel's colours, row by row, worked out once for every sweep.
     std::vector<float> expected;
     for (int y = 0; y < s.height; ++y) {
         for (int x = 0; x < s.width; ++x) {
@@ -82,12 +87,29 @@ void comparePackets(sphereIndex& index, tally& out) {
             expected.insert(expected.end(), want, want + 3);
         }
     }
-    for (bool everyColumn : {false, true}) {
-        viewSweep sweep;
-        startSweep(sweep, s, index.tree);
-        sweepTracer swept{index, sweep};
-        comparePacketRows<L, W>(swept, s, expected, everyColumn, "(swept)", out);
-        treeTracer walked{index};
-        comparePacketRows<L, W>(walked, s, expected, everyColumn, "(tree)", out);
+    auto const four = [](auto& tracer, int x, int y, int count, float* red, float* green, float* blue) {
+        return tracePacket<lanes4, 4>(tracer, x, y, count, red, green, blue);
+    };
+    auto const eight = [](auto& tracer, int x, int y, int count, float* red, float* green, float* blue) {
+        return tracePacketAvx2(tracer, x, y, count, red, green, blue);
+    };
+    for (int width : {4, 8}) {
+        if (width == 8 && !cpuHasAvx2()) {
+            continue;
+        }
+        for (bool everyColumn : {false, true}) {
+            std::string const lanes = std::to_string(width) + " lanes";
+            viewSweep sweep;
+            startSweep(sweep, s, index.tree);
+            sweepTracer swept{index, sweep};
+            treeTracer walked{index};
+            if (width == 4) {
+                comparePacketRows(swept, four, 4, s, expected, everyColumn, "(swept, " + lanes + ")", out);
+                comparePacketRows(walked, four, 4, s, expected, everyColumn, "(tree, " + lanes + ")", out);
+            } else {
+                comparePacketRows(swept, eight, 8, s, expected, everyColumn, "(swept, " + lanes + ")", out);
+                comparePacketRows(walked, eight, 8, s, expected, everyColumn, "(tree, " + lanes + ")", out);
+            }
+        }
     }
 }

@@ -97,7 +97,7 @@ TEST_P(Packets, GiveThePixelsOfTheScalarTrace) {
     builtIndex built = buildIndex(s);
     ASSERT_TRUE(built.parts.tree);
     tally t;
-    comparePackets<lanes4, 4>(built.index, t);
+    comparePackets(built.index, t);
     EXPECT_EQ(t.mismatches, 0) << t.first;
     EXPECT_GE(t.rays, s.width * s.height);
 
