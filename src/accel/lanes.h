@@ -92,10 +92,8 @@ inline mask4 maskOf(lanes4 /*kind*/, unsigned b) {
     uint32x4_t const weights = {1, 2, 4, 8};
     return {vtstq_u32(vdupq_n_u32(b), weights)};
 }
-// Lanes 0 to 3 from four floats.
-inline lanes4 lanesOf(float a, float b, float c, float d) { return {{a, b, c, d}}; }
-// The four floats at p, just stored one at a time: built lane by lane.
-inline lanes4 justStored(lanes4 /*kind*/, float const* p) { return lanesOf(p[0], p[1], p[2], p[3]); }
+// The four floats at p, just stored one at a time.
+inline lanes4 justStored(lanes4 /*kind*/, float const* p) { return {vld1q_f32(p)}; }
 inline void store(float* p, lanes4 a) { vst1q_f32(p, a.v); }
 
 #else
