@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "accel/bounds.h"
 
@@ -28,24 +29,120 @@ bool spanOf(disk const& d, double row, double right, span& out) {
     return true;
 }
 
+// The view disk of sphere i, its root floor not yet set.
+disk diskOf(sphere const& one, unsigned i) {
+    return {static_cast<double>(one.center.x), static_cast<double>(one.center.y), viewDiskRadiusSquared(one), i, 0.0f};
+}
+
+disk withRootFloor(sphere const& one, disk d) {
+    d.rootFloor = viewRootFloor(one);
+    return d;
+}
+
+// Marks a disk no row of the image reaches; rows are below 65535.
+constexpr std::uint16_t outside = 0xFFFF;
+
+// The first row of the image that the disk reaches, 0 for one that starts
+// below the image; outside when it reaches no pixel: no row cuts it (rows
+// 0 to height - 1 come, and one above its last drops it before cutting) or
+// every row's span of it is empty (spanOf clamps to columns 0 to width - 1,
+// and no row's half width exceeds the radius).
+std::uint16_t firstRowOf(disk const& d, int width, int height) {
+    // The rows as lowestRow and highestRow give them.
+    double const reach = std::sqrt(d.radiusSquared);
+    double const low = std::floor(d.cy - reach);
+    bool const inRows = std::ceil(d.cy + reach) >= 0.0 && low <= static_cast<double>(height) - 1.0;
+    bool const inColumns =
+        std::ceil(d.cx + reach) >= 0.0 && std::floor(d.cx - reach) <= static_cast<double>(width) - 1.0;
+    if (!(inRows && inColumns)) {
+        return outside;
+    }
+    return low > 0.0 ? static_cast<std::uint16_t>(low) : std::uint16_t{0};
+}
+
+// A counting sort of the disks by first row: counts of each row, their sums,
+// then every disk put in its row's next place.
+void placeByRow(std::vector<disk>& disks, sphereTree const& tree, int height,
+                std::vector<std::uint16_t> const& firstRows) {
+    std::vector<std::size_t> next(static_cast<std::size_t>(height) + 1, 0);
+    for (std::uint16_t row : firstRows) {
+        if (row != outside) {
+            ++next[row + 1u];
+        }
+    }
+    for (std::size_t row = 1; row < next.size(); ++row) {
+        next[row] += next[row - 1];
+    }
+    for (std::size_t k = 0; k < firstRows.size(); ++k) {
+        if (firstRows[k] != outside) {
+            sphere const& one = tree.leafSpheres[k];
+            disks[next[firstRows[k]]++] = withRootFloor(one, diskOf(one, tree.leafIds[k]));
+        }
+    }
+}
+
+// The same order by sorting, for fewer disks than rows, where a count of
+// each row would take more room than the disks themselves.
+void placeSorted(std::vector<disk>& disks, sphereTree const& tree, std::vector<std::uint16_t> const& firstRows) {
+    std::size_t next = 0;
+    for (std::size_t k = 0; k < firstRows.size(); ++k) {
+        if (firstRows[k] != outside) {
+            sphere const& one = tree.leafSpheres[k];
+            disks[next++] = withRootFloor(one, diskOf(one, tree.leafIds[k]));
+        }
+    }
+    std::sort(disks.begin(), disks.end(), [](disk const& a, disk const& b) { return lowestRow(a) < lowestRow(b); });
+}
+
+// Adds spans[from, to) to the open set, kept by root floor, each after the
+// open spans of the same floor. They are sorted among themselves where they
+// lie (the row reads them no more), then merged in from the end of the open
+// set: a crowd of spans opening at one column costs a sort, not a move of
+// the open set for each. The open set has room for every span of the row.
+void openSpans(std::vector<span>& spans, std::size_t from, std::size_t to, std::vector<span>& open) {
+    std::sort(spans.begin() + static_cast<std::ptrdiff_t>(from), spans.begin() + static_cast<std::ptrdiff_t>(to),
+              [](span const& a, span const& b) { return a.rootFloor < b.rootFloor; });
+    std::size_t held = open.size();
+    std::size_t adding = to - from;
+    open.resize(held + adding);
+    std::size_t place = held + adding;
+    while (adding > 0) {
+        span const& opening = spans[from + adding - 1];
+        if (held > 0 && opening.rootFloor < open[held - 1].rootFloor) {
+            open[--place] = open[--held];
+        } else {
+            open[--place] = opening;
+            --adding;
+        }
+    }
+}
+
+// Whether spans[k] exists and starts by column x.
+bool startsBy(std::vector<span> const& spans, std::size_t k, int x) { return k < spans.size() && spans[k].first <= x; }
+
 }  // namespace
 
 void startSweep(viewSweep& sweep, scene const& s, sphereTree const& tree) {
     sweep = {};
     sweep.width = s.width;
-    sweep.disks.reserve(tree.leafIds.size());
-    for (unsigned i : tree.leafIds) {
-        sphere const& one = s.spheres[i];
-        sweep.disks.push_back({static_cast<double>(one.center.x), static_cast<double>(one.center.y),
-                               viewDiskRadiusSquared(one), i, viewRootFloor(one)});
+    std::vector<std::uint16_t> firstRows(tree.leafIds.size());
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < firstRows.size(); ++k) {
+        firstRows[k] = firstRowOf(diskOf(tree.leafSpheres[k], tree.leafIds[k]), s.width, s.height);
+        kept += firstRows[k] != outside ? 1 : 0;
     }
+    sweep.disks.resize(kept);
     // In the order the rows reach them, so that each row reads the disks it
-    // adds one after another.
-    std::stable_sort(sweep.disks.begin(), sweep.disks.end(),
-                     [](disk const& a, disk const& b) { return lowestRow(a) < lowestRow(b); });
-    sweep.active.reserve(sweep.disks.size());
-    sweep.spans.reserve(sweep.disks.size());
-    sweep.open.reserve(sweep.disks.size());
+    // adds one after another. The order within a row does not matter: the
+    // row sorts its spans again and each candidate is decided on its own.
+    if (static_cast<std::size_t>(s.height) <= kept) {
+        placeByRow(sweep.disks, tree, s.height, firstRows);
+    } else {
+        placeSorted(sweep.disks, tree, firstRows);
+    }
+    sweep.active.reserve(kept);
+    sweep.spans.reserve(kept);
+    sweep.open.reserve(kept);
 }
 
 void sweepRow(viewSweep& sweep, int y) {
@@ -72,13 +169,23 @@ void sweepRow(viewSweep& sweep, int y) {
 }
 
 int sweepTo(viewSweep& sweep, int x) {
-    std::vector<span> const& spans = sweep.spans;
+    std::vector<span>& spans = sweep.spans;
     std::vector<span>& open = sweep.open;
-    while (sweep.nextSpan < spans.size() && spans[sweep.nextSpan].first <= x) {
-        span const& opening = spans[sweep.nextSpan++];
-        auto const later = std::upper_bound(open.begin(), open.end(), opening.rootFloor,
-                                            [](float floor, span const& c) { return floor < c.rootFloor; });
-        open.insert(later, opening);
+    if (startsBy(spans, sweep.nextSpan, x)) {
+        if (startsBy(spans, sweep.nextSpan + 1, x)) {
+            // A crowd of spans opens here: sorted and merged in at once.
+            std::size_t const from = sweep.nextSpan;
+            while (startsBy(spans, sweep.nextSpan, x)) {
+                ++sweep.nextSpan;
+            }
+            openSpans(spans, from, sweep.nextSpan, open);
+        } else {
+            // Most columns open one span at most: its place found by halving.
+            span const& opening = spans[sweep.nextSpan++];
+            auto const later = std::upper_bound(open.begin(), open.end(), opening.rootFloor,
+                                                [](float floor, span const& c) { return floor < c.rootFloor; });
+            open.insert(later, opening);
+        }
     }
     open.erase(std::remove_if(open.begin(), open.end(), [x](span const& c) { return c.last < x; }), open.end());
     if (!open.empty()) {

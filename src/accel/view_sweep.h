@@ -33,10 +33,10 @@ struct span {
 };
 
 struct viewSweep {
-    std::vector<disk> disks;       // of every sphere of the tree, by lowest row
+    std::vector<disk> disks;       // of the tree's spheres that reach a pixel, by first row
     std::size_t nextDisk = 0;      // the first disk not yet active
     std::vector<unsigned> active;  // disks that may reach the current row
-    std::vector<span> spans;       // the current row's spans, by first column
+    std::vector<span> spans;       // the current row's spans, by first column (those opened, by root floor)
     std::size_t nextSpan = 0;      // the first span of the row not yet open
     std::vector<span> open;        // the spans that hold the current column, by root floor
     int width = 0;

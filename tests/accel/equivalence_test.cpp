@@ -221,6 +221,59 @@ scene collinear() {
     return s;
 }
 
+// Spheres on a few shared columns, with a few shared depths and radii: at
+// each of those columns hundreds of spans open at once, many with the same
+// root floor, among spans already open.
+scene stacked() {
+    std::mt19937 rng(31);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    scene s = frame(24, 16);
+    float const columns[] = {3.0f, 3.0f, 9.5f, 16.0f};
+    float const depths[] = {0.0f, 40.0f, 40.0f, 300.0f};
+    float const radii[] = {1.5f, 3.0f, 3.0f, 6.0f};
+    for (int i = 0; i < 400; ++i) {
+        s.spheres.push_back({{columns[rng() % 4], uniform(-4.0f, 20.0f), depths[rng() % 4]},
+                             radii[rng() % 4],
+                             static_cast<int>(rng() % s.materials.size())});
+    }
+    return s;
+}
+
+// Spheres in a band around the border of the image, some just inside it,
+// most outside at up to ten pixels, near and far from the camera (where the
+// view disks widen most): disks that just reach the first or last row or
+// column, and disks that just miss them.
+scene edges(int width, int height, int count) {
+    std::mt19937 rng(static_cast<unsigned>(width * 131 + height));
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    scene s = frame(width, height);
+    auto const w = static_cast<float>(width);
+    auto const h = static_cast<float>(height);
+    float const depths[] = {0.0f, 9990.0f, -9000.0f, 200.0f};
+    for (int i = 0; i < count; ++i) {
+        float const out = uniform(-3.0f, 10.0f);  // how far outside its edge
+        float const along = uniform(-10.0f, (i % 2 == 0 ? w : h) + 10.0f);
+        point c{};
+        switch (i % 4) {
+            case 0:
+                c = {along, -1.0f - out, 0.0f};
+                break;
+            case 1:
+                c = {along, h + out, 0.0f};
+                break;
+            case 2:
+                c = {-1.0f - out, along, 0.0f};
+                break;
+            default:
+                c = {w + out, along, 0.0f};
+                break;
+        }
+        c.z = depths[rng() % 4];
+        s.spheres.push_back({c, rng() % 5 == 0 ? 0.0f : uniform(0.0f, 3.0f), static_cast<int>(rng() % 4)});
+    }
+    return s;
+}
+
 struct namedScene {
     char const* name;
     std::function<scene()> make;
@@ -382,7 +435,11 @@ INSTANTIATE_TEST_SUITE_P(
                                      namedScene{"mirrors", [] { return mirrors(7); }}, namedScene{"grazing", grazing},
                                      namedScene{"cluster", cluster}, namedScene{"collinear", collinear},
                                      namedScene{"apart", apart}, namedScene{"unbounded", unboundedOnly},
-                                     namedScene{"crowd", [] { return crowd(17, 2500); }}),
+                                     namedScene{"crowd", [] { return crowd(17, 2500); }},
+                                     namedScene{"stacked", stacked},
+                                     // Fewer disks than rows, and more.
+                                     namedScene{"edgesTall", [] { return edges(12, 150, 100); }},
+                                     namedScene{"edgesWide", [] { return edges(150, 12, 100); }}),
                      testing::ValuesIn(everyKernel())),
     [](testing::TestParamInfo<std::tuple<namedScene, kernel>> const& info) {
         return std::string(std::get<0>(info.param).name) + "_" + nameOf(std::get<1>(info.param));
@@ -591,6 +648,78 @@ TEST(Equivalence, IndexedAndLiteralImagesHaveTheSameBytes) {
         std::vector<char> const expected = fileBytes(literalName);
         EXPECT_EQ(expected.size(), 18u + 3u * static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height));
         EXPECT_TRUE(expected == fileBytes(indexedName));
+    }
+    std::remove(literalName.c_str());
+    std::remove(indexedName.c_str());
+}
+
+// A scene whose pixels can ask at most 256 queries goes without the index: a
+// pixel asks its view ray and a shadow ray for each light on each pass, for
+// ten passes when a material reflects and one otherwise.
+struct smallImage {
+    char const* name;
+    int width;
+    int height;
+    int lights;
+    float reflection;  // of the first material; the others are matte
+    bool indexed;
+};
+
+smallImage const smallImages[] = {
+    {"six pixels, three lights, a mirror: 240 queries", 3, 2, 3, 1.0f, false},
+    {"seven pixels: 280", 7, 1, 3, 1.0f, true},
+    {"one light, matte: 128 pixels of 2", 16, 8, 1, 0.0f, false},
+    {"129 pixels of 2", 129, 1, 1, 0.0f, true},
+    {"no light, matte: 256 pixels of 1", 16, 16, 0, 0.0f, false},
+    {"257 pixels of 1", 257, 1, 0, 0.0f, true},
+    {"no light, a mirror: 25 pixels of 10", 5, 5, 0, 0.5f, false},
+    {"26 pixels of 10", 26, 1, 0, 0.5f, true},
+    {"negative reflection ends the path: 128 pixels of 2", 128, 1, 1, -0.5f, false},
+    {"not a number ends it too", 128, 1, 1, nan, false},
+    {"one pixel, 24 lights, a mirror: 250 queries", 1, 1, 24, 0.5f, false},
+    {"one pixel, 25 lights: 260", 1, 1, 25, 0.5f, true},
+};
+
+// A crowd over the image and around it, lights in front of it.
+scene smallCrowd(smallImage const& c) {
+    std::mt19937 rng(static_cast<unsigned>(c.width * 7 + c.height + c.lights));
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    scene s = frame(c.width, c.height);
+    s.materials = {{0.9f, 0.9f, 0.9f, c.reflection}, {1.0f, 0.2f, 0.2f, 0.0f}, {0.2f, 0.8f, 0.3f, 0.0f}};
+    auto const w = static_cast<float>(c.width);
+    auto const h = static_cast<float>(c.height);
+    for (int i = 0; i < 60; ++i) {
+        s.spheres.push_back({{uniform(-2.0f, w + 2.0f), uniform(-2.0f, h + 2.0f), uniform(-20.0f, 20.0f)},
+                             uniform(0.3f, 2.5f),
+                             static_cast<int>(rng() % 3)});
+    }
+    s.lights.clear();
+    for (int j = 0; j < c.lights; ++j) {
+        s.lights.push_back(
+            {{uniform(-w, 2.0f * w), uniform(-h, 2.0f * h), uniform(-300.0f, -50.0f)}, 0.3f, 0.3f, 0.3f});
+    }
+    return s;
+}
+
+TEST(Equivalence, SmallImagesOnEachSideOfThePlainScanHaveTheLiteralBytes) {
+    std::string const own = std::to_string(getpid());
+    std::string literalName = testing::TempDir() + "small_literal_" + own + ".tga";
+    std::string indexedName = testing::TempDir() + "small_indexed_" + own + ".tga";
+    for (smallImage const& c : smallImages) {
+        SCOPED_TRACE(c.name);
+        scene const s = smallCrowd(c);
+        std::string problem;
+        indexParts parts;
+        ASSERT_TRUE(draw(literalName.data(), s, problem));
+        ASSERT_TRUE(drawIndexedReporting(indexedName.data(), s, problem, parts));
+        EXPECT_EQ(parts.tree, c.indexed);
+        EXPECT_TRUE(fileBytes(literalName) == fileBytes(indexedName));
+        if (c.indexed) {
+            builtIndex built = buildIndex(s);
+            tally t;
+            compareImage(built, t);
+            expectNoMismatch(t, c.name);
+        }
     }
     std::remove(literalName.c_str());
     std::remove(indexedName.c_str());

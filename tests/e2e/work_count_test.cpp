@@ -56,7 +56,9 @@ render countedRender(std::string const& sceneText) {
 }
 
 // 16 spheres of radius 1.5 one behind another, 10 units apart, over the
-// 3 x 3 pixels around (1, 1); all 9 are within sqrt(2) of the centre, so the
+// 3 x 3 pixels around (1, 1) of an image 3 wide and 100 high (rows enough
+// for the scene to be worth indexing; the rows above 2 meet no sphere and
+// are known black); all 9 are within sqrt(2) of the centre, so the
 // nearest sphere meets every view ray, at 98.5 to 99.5 units. The sweep
 // tries the open spans by root floor, the nearest sphere's first, and the
 // next floor is about 108.5, beyond that root: with the early stop each
@@ -65,7 +67,7 @@ render countedRender(std::string const& sceneText) {
 // other rays, no list and no walk.
 TEST(WorkCount, PixelCoveredManyDeepStopsAtTheNearest) {
     std::ostringstream text;
-    text << "3 3 1 16 0\n1 1 1 0\n";
+    text << "3 100 1 16 0\n1 1 1 0\n";
     for (int k = 0; k < 16; ++k) {
         text << "1 1 " << -9900 + 10 * k << " 1.5 0\n";
     }
@@ -106,7 +108,9 @@ struct listCase {
 };
 
 // Without the inner spheres S's lists hold S and B: short, each made on its
-// first ask, so 1 pixel makes both (its shadow list and its nearby list).
+// first ask and then kept, so the first pixel makes both (its shadow list
+// and its nearby list) and the other 15 make none; 16 pixels make the scene
+// worth indexing.
 // With 64 inside, every list of S has at least 66 spheres, too many to
 // keep, and its collection stops at 65. The first 64 lists (lights 0 to 63,
 // on the first pixel) are collected at once and average 65 spheres, above
@@ -116,7 +120,7 @@ struct listCase {
 // 2nd to 5th are answered by B kept: 4 in every case. Lists made on the 5th
 // ask would answer only 3 by B, on the 7th 5.
 listCase const listCases[] = {
-    {"ShortListsMadeAtTheFirstAsk", 1, 0, 1, 2, 0},       {"CrowdShadowListWaitsFiveAsks", 5, 64, 65, 64, 4},
+    {"ShortListsMadeAtTheFirstAsk", 16, 0, 1, 2, 0},      {"CrowdShadowListWaitsFiveAsks", 5, 64, 65, 64, 4},
     {"CrowdShadowListMadeOnTheSixth", 6, 64, 65, 65, 4},  {"CrowdNearbyListWaitsSevenAsks", 7, 64, 65, 65, 4},
     {"CrowdNearbyListMadeOnTheEighth", 8, 64, 65, 66, 4},
 };
