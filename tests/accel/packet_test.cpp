@@ -32,10 +32,11 @@ scene row(int width, int height) {
 }
 
 // One sphere across rows of every width from 1 to 9: the last packet of a
-// row is short by every amount.
+// row is short by every amount. Twelve rows, so that even one column asks
+// enough queries for an index.
 scene widths(int width) {
-    scene s = row(width, 3);
-    s.spheres = {{{static_cast<float>(width) * 0.5f, 1.0f, 0.0f}, static_cast<float>(width) * 0.4f + 0.6f, 2}};
+    scene s = row(width, 12);
+    s.spheres = {{{static_cast<float>(width) * 0.5f, 6.0f, 0.0f}, static_cast<float>(width) * 0.4f + 0.6f, 2}};
     return s;
 }
 
