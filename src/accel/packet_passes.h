@@ -5,7 +5,6 @@
 #include "accel/lanes.h"
 #include "geometry/intersect.h"
 #include "render/camera.h"
-#include "render/passes.h"
 #include "render/query_count.h"
 #include "scene/records.h"
 
@@ -250,29 +249,24 @@ bool passLanes(scene const& s, packetState<L, W>& p, int& level, Answers& answer
     return p.live != 0;
 }
 
-// The passes after the first of every live lane, one lane at a time by the
-// scalar pass loop from the lane's reflected ray, weight and sums.
+// The reflected ray of every live lane, one lane at a time.
 template <typename L, int W, typename Answers>
-void finishLanesScalar(scene const& s, packetState<L, W>& p, int level, Answers& answers) {
+void bounceLanes(packetState<L, W>& p, Answers& answers) {
     laneRayArrays<W> rays;
     storeRays<L, W>(rays, p.start, p.dir);
-    float coef[W];
-    float sum[3][W];
-    store(coef, p.coef);
-    for (int c = 0; c < 3; ++c) {
-        store(sum[c], p.sum[c]);
+    float t[W];
+    for (int k = 0; k < W; ++k) {
+        t[k] = farLimit;
     }
     for (unsigned left = p.live; left != 0; left &= left - 1) {
         int const k = __builtin_ctz(left);
-        ray const r = rayOfLane(rays, k);
-        float t = farLimit;
         countQuery(query::bounce);
-        int const nearest = nearestOf(answers, r, t, static_cast<unsigned>(p.nearest[k]));
-        continuePasses(s, r, nearest, t, coef[k], level, answers, sum[0][k], sum[1][k], sum[2][k]);
+        p.nearest[k] = nearestOf(answers, rayOfLane(rays, k), t[k], static_cast<unsigned>(p.nearest[k]));
+        if (p.nearest[k] == -1) {
+            p.live &= ~(1u << k);
+        }
     }
-    for (int c = 0; c < 3; ++c) {
-        p.sum[c] = loadLanes<L>(sum[c]);
-    }
+    p.t = loadLanes<L>(t);
 }
 
 // tracePasses for the lanes of p whose nearest is not -1; the sums of every
@@ -292,9 +286,7 @@ void tracePacketPasses(scene const& s, packetState<L, W>& p, Answers& answers) {
         countQuery(query::firstHit);
     }
     int level = 0;
-    // The first surface point in lanes, where neighbouring pixels still
-    // agree; the rest lane by lane.
-    if (p.live != 0 && passLanes(s, p, level, answers)) {
-        finishLanesScalar(s, p, level, answers);
+    while (p.live != 0 && passLanes(s, p, level, answers)) {
+        bounceLanes(p, answers);
     }
 }

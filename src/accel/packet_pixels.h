@@ -9,6 +9,7 @@
 #include "accel/sphere_index.h"
 #include "accel/view_sweep.h"
 #include "render/camera.h"
+#include "render/passes.h"
 #include "render/query_count.h"
 #include "render/tracer.h"
 
@@ -97,6 +98,19 @@ void viewLanes(treeTracer& tracer, packetState<L, W>& p, int x, int y) {
     p.t = loadLanes<L>(t);
 }
 
+// Each used lane's pixel finished by the scalar pass loop from its first
+// hit, the index answering its queries one ray at a time: shadow and
+// reflected rays of neighbouring lanes diverge too often to share a query.
+template <typename L, int W>
+void finishLanes(sphereIndex& index, packetState<L, W> const& p, int x, int y, int n, float* red, float* green,
+                 float* blue) {
+    float t[W];
+    store(t, p.t);
+    for (int k = 0; k < n; ++k) {
+        tracePasses(index.world, viewRay(x + k, y), p.nearest[k], t[k], index, red[k], green[k], blue[k]);
+    }
+}
+
 // Up to W pixels of row y from column x, count of them left in the row,
 // for either indexed tracer (its column's candidates asked for x last);
 // gives how many it traced.
@@ -106,15 +120,6 @@ int tracePacket(Tracer& tracer, int x, int y, int count, float* red, float* gree
     packetState<L, W> p;
     startView<L, W>(p, x, y, (1u << n) - 1u);
     viewLanes<L, W>(tracer, p, x, y);
-    tracePacketPasses<L, W>(tracer.index.world, p, tracer.index);
-    float sum[3][W];
-    for (int c = 0; c < 3; ++c) {
-        store(sum[c], p.sum[c]);
-    }
-    for (int k = 0; k < n; ++k) {
-        red[k] = sum[0][k];
-        green[k] = sum[1][k];
-        blue[k] = sum[2][k];
-    }
+    finishLanes<L, W>(tracer.index, p, x, y, n, red, green, blue);
     return n;
 }

@@ -19,15 +19,18 @@
 //   blockedOf(answers, shadow, d, from, lightIndex): whether a sphere has a
 //     root strictly between selfHitMargin and d on the shadow ray from
 //     sphere `from` to light `lightIndex`.
-// continuePasses goes on from a later surface point, the weight, the pass
-// count and the sums (red, green, blue) those before it left.
 // Every float step below is in the order the image depends on.
 template <typename Answers>
-void continuePasses(scene const& s, ray current, int nearest, float t, float coef, int level, Answers& answers,
-                    float& red, float& green, float& blue) {
-    float sumRed = red;
-    float sumGreen = green;
-    float sumBlue = blue;
+void tracePasses(scene const& s, ray current, int nearest, float t, Answers& answers, float& red, float& green,
+                 float& blue) {
+    float sumRed = 0.0f;
+    float sumGreen = 0.0f;
+    float sumBlue = 0.0f;
+    float coef = 1.0f;
+    int level = 0;
+    if (nearest != -1) {
+        countQuery(query::firstHit);
+    }
     while (nearest != -1) {
         sphere const& hitOne = s.spheres[static_cast<std::size_t>(nearest)];
         point const hit = current.start + t * current.dir;
@@ -84,17 +87,4 @@ void continuePasses(scene const& s, ray current, int nearest, float t, float coe
     red = sumRed;
     green = sumGreen;
     blue = sumBlue;
-}
-
-// All passes of a pixel from its first hit.
-template <typename Answers>
-void tracePasses(scene const& s, ray current, int nearest, float t, Answers& answers, float& red, float& green,
-                 float& blue) {
-    if (nearest != -1) {
-        countQuery(query::firstHit);
-    }
-    red = 0.0f;
-    green = 0.0f;
-    blue = 0.0f;
-    continuePasses(s, current, nearest, t, 1.0f, 0, answers, red, green, blue);
 }
