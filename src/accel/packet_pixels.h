@@ -14,26 +14,9 @@
 #include "render/tracer.h"
 
 // The indexed tracer's pixels in W lanes of type L: the view candidates of
-// the packet's columns against every lane, then the pass loop in lanes with
-// the index answering each lane's queries. Written for any lane type and
+// the packet's columns against every lane, then each lane's passes by the
+// scalar pass loop with the index answering its queries. Written for any lane type and
 // width; each is instantiated where its instruction set is compiled.
-
-// Each lane's shadow ray asks the index on its own: lanes that hit the
-// same sphere rarely share a made list often enough to pay for testing it
-// in lanes (measured on the bench scenes).
-template <typename L, int W>
-unsigned blockedLanes(sphereIndex& index, shadowLanes<L, W> const& shadow, unsigned lit, int const from[W],
-                      unsigned lightIndex) {
-    unsigned blocked = 0;
-    for (unsigned left = lit; left != 0; left &= left - 1) {
-        int const k = __builtin_ctz(left);
-        if (blockedOf(index, rayOfLane(shadow.rays, k), shadow.distances[k], static_cast<unsigned>(from[k]),
-                      lightIndex)) {
-            blocked |= 1u << k;
-        }
-    }
-    return blocked;
-}
 
 // The view rays of columns x to x + W - 1 of row y, lanes set in used.
 template <typename L, int W>
