@@ -188,11 +188,13 @@ void startRow(libraryTracer& /*tracer*/, int /*y*/) {}
 
 int blackUntil(libraryTracer& /*tracer*/, int x) { return x; }
 
-void trace(libraryTracer& tracer, int x, int y, float& red, float& green, float& blue) {
+// One pixel a run.
+int traceRun(libraryTracer& tracer, int x, int y, int /*count*/, float* red, float* green, float* blue) {
     ray const view = viewRay(x, y);
     float t = farLimit;
     int const nearest = nearestOf(tracer.answers, view, t, 0);
-    tracePasses(tracer.s, view, nearest, t, tracer.answers, red, green, blue);
+    tracePasses(tracer.s, view, nearest, t, tracer.answers, red[0], green[0], blue[0]);
+    return 1;
 }
 
 bool drawWithLibrary(char* fileName, scene const& s, std::string& problem) {

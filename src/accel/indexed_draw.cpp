@@ -1,6 +1,7 @@
 #include "accel/indexed_draw.h"
 
 #include "accel/indexed_tracer.h"
+#include "accel/packet_tracer.h"
 #include "render/draw.h"
 
 bool drawIndexed(char* fileName, scene const& s, std::string& problem) {

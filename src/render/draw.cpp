@@ -11,8 +11,9 @@ void startRow(plainTracer& /*tracer*/, int /*y*/) {}
 
 int blackUntil(plainTracer& /*tracer*/, int x) { return x; }
 
-void trace(plainTracer& tracer, int x, int y, float& red, float& green, float& blue) {
-    tracePixel(tracer.s, x, y, red, green, blue);
+int traceRun(plainTracer& tracer, int x, int y, int /*count*/, float* red, float* green, float* blue) {
+    tracePixel(tracer.s, x, y, red[0], green[0], blue[0]);
+    return 1;
 }
 
 }  // namespace

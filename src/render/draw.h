@@ -19,7 +19,11 @@ bool draw(char* fileName, scene const& s, std::string& problem);
 //   startRow(tracer, y): once for each row, bottom up;
 //   blackUntil(tracer, x): the first column from x on whose pixel may not be
 //     black (x itself when it may not be), columns coming in order;
-//   trace(tracer, x, y, red, green, blue): the colour tracePixel gives.
+//   traceRun(tracer, x, y, count, red, green, blue): the colours tracePixel
+//     gives pixels x to x + n - 1 of row y, for some n from 1 to
+//     min(count, longestRun), n returned.
+constexpr int longestRun = 8;
+
 template <typename Tracer>
 bool drawWith(char* fileName, scene const& s, std::string& problem, Tracer& tracer) {
     imageFile out;
@@ -36,12 +40,14 @@ bool drawWith(char* fileName, scene const& s, std::string& problem, Tracer& trac
                 x = blackEnd;
                 continue;
             }
-            float red = 0.0f;
-            float green = 0.0f;
-            float blue = 0.0f;
-            trace(tracer, x, y, red, green, blue);
-            putPixel(out, red, green, blue);
-            ++x;
+            float red[longestRun];
+            float green[longestRun];
+            float blue[longestRun];
+            int const traced = traceRun(tracer, x, y, s.width - x, red, green, blue);
+            for (int k = 0; k < traced; ++k) {
+                putPixel(out, red[k], green[k], blue[k]);
+            }
+            x += traced;
         }
     }
     return closeImage(out, problem);

@@ -10,7 +10,9 @@
 
 #include "accel/cpu_features.h"
 #include "accel/indexed_tracer.h"
+#include "accel/lanes.h"
 #include "geometry/intersect.h"
+#include "packet_compare.h"
 #include "render/camera.h"
 #include "render/passes.h"
 #include "render/tracer.h"
@@ -206,6 +208,8 @@ void compareImage(builtIndex& built, tally& out) {
             }
         }
     }
+    // And every pixel again as packets.
+    comparePackets(index, out);
 }
 
 std::vector<kernel> everyKernel() { return {kernel::four, kernel::eight, kernel::eightAvx2}; }

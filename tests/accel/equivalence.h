@@ -24,8 +24,9 @@ void compareRay(sphereIndex const& index, ray const& r, float limit, tally& out)
 // with the scan's answer; checks that each sphere hitSphere accepts on a
 // view ray is in that row's spans and each one that blocks a listed shadow
 // ray or meets a ray inside its nearby reach is in the list; and compares
-// each pixel's three floats from both indexed tracers with tracePixel's, bit
-// for bit. Needs an index fresh from buildIndex, with a tree and a sweep.
+// each pixel's three floats from both indexed tracers, a pixel and a packet
+// at a time, with tracePixel's, bit for bit. Needs an index fresh from
+// buildIndex, with a tree and a sweep.
 void compareImage(builtIndex& built, tally& out);
 
 // Every kind of tree: the AVX2 one is skipped where this CPU cannot run it.

@@ -86,10 +86,16 @@ TEST(ShortOfMemory, LowestLimitThatRendersGoesWithoutTheIndex) {
             writeFile(dir.file("test.tga"), "");
             runResult const r = runCommand(dir.path, {RAYTRACE_BINARY}, keepUser, limit);
             if (r.status != 0) {
-                // Too little to hold the scene, or to load the program at all.
+                // Too little to hold the scene, or to load the program at all:
+                // then it fails as well with no scene to read, where it would
+                // say so and exit with 255. How a loader fails (127, or a
+                // signal) depends on the size of the binary.
                 bool const refused = r.status == 255 && r.err.find('\n') == r.err.size() - 1 &&
                                      (r.err.rfind("scene.txt: ", 0) == 0 || r.err.rfind("test.tga: ", 0) == 0);
-                EXPECT_TRUE(refused || r.status == 127) << r.status << ' ' << r.err;
+                tempDir empty;
+                bool const unloadable =
+                    !refused && runCommand(empty.path, {RAYTRACE_BINARY}, keepUser, limit).status != 255;
+                EXPECT_TRUE(refused || unloadable) << r.status << ' ' << r.err;
                 break;
             }
             EXPECT_EQ(r.err, "");
