@@ -35,7 +35,7 @@
 #endif
 
 #include "accel/lanes_avx2.h"
-#include "accel/packet_passes.h"
+#include "accel/packet_hits.h"
 #include "accel/packet_pixels.h"
 
 int tracePacketAvx2(sweepTracer& tracer, int x, int y, int count, float* red, float* green, float* blue) {

@@ -5,7 +5,7 @@
 
 #include "accel/candidates.h"
 #include "accel/indexed_tracer.h"
-#include "accel/packet_passes.h"
+#include "accel/packet_hits.h"
 #include "accel/sphere_index.h"
 #include "accel/view_sweep.h"
 #include "render/camera.h"
