@@ -174,7 +174,7 @@ void compareRay(sphereIndex const& index, ray const& r, float limit, tally& out)
     compareShadow("tree", scanShadow(s, r, limit), anyHit(tree, s, r, limit), r, limit, out);
 }
 
-void compareImage(builtIndex& built, tally& out) {
+void compareImage(builtIndex& built, tally& out, bool packets) {
     sphereIndex& index = built.index;
     scene const& s = index.world;
     sphereTree const& tree = index.tree;
@@ -209,7 +209,9 @@ void compareImage(builtIndex& built, tally& out) {
         }
     }
     // And every pixel again as packets.
-    comparePackets(index, out);
+    if (packets) {
+        comparePackets(index, out);
+    }
 }
 
 std::vector<kernel> everyKernel() { return {kernel::four, kernel::eight, kernel::eightAvx2}; }

@@ -27,7 +27,10 @@ void compareRay(sphereIndex const& index, ray const& r, float limit, tally& out)
 // each pixel's three floats from both indexed tracers, a pixel and a packet
 // at a time, with tracePixel's, bit for bit. Needs an index fresh from
 // buildIndex, with a tree and a sweep.
-void compareImage(builtIndex& built, tally& out);
+// With packets, every pixel is traced again as packets at each lane width;
+// the packets find first hits from the sweep alone, so one tree width of a
+// scene is enough for them.
+void compareImage(builtIndex& built, tally& out, bool packets = true);
 
 // Every kind of tree: the AVX2 one is skipped where this CPU cannot run it.
 std::vector<kernel> everyKernel();

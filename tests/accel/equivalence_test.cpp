@@ -453,15 +453,16 @@ TEST(Equivalence, SeededRandomScenes) {
         scene const m = mirrors(static_cast<unsigned>(seed));
         scene const c = crowd(static_cast<unsigned>(seed), 1500 + 300 * (seed % 5));
         for (kernel kind : kernelsHere()) {
+            bool const packets = kind == kernel::four;
             builtIndex index = buildIndex(s, kind);
-            compareImage(index, t);
+            compareImage(index, t, packets);
             if (seed % 3 == 0) {
                 builtIndex mirrored = buildIndex(m, kind);
-                compareImage(mirrored, t);
+                compareImage(mirrored, t, packets);
             }
             if (seed % 6 == 1) {
                 builtIndex crowded = buildIndex(c, kind);
-                compareImage(crowded, t);
+                compareImage(crowded, t, packets);
             }
         }
     }
