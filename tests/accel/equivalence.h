@@ -24,12 +24,11 @@ void compareRay(sphereIndex const& index, ray const& r, float limit, tally& out)
 // with the scan's answer; checks that each sphere hitSphere accepts on a
 // view ray is in that row's spans and each one that blocks a listed shadow
 // ray or meets a ray inside its nearby reach is in the list; and compares
-// each pixel's three floats from both indexed tracers, a pixel and a packet
-// at a time, with tracePixel's, bit for bit. Needs an index fresh from
+// each pixel's three floats from both indexed tracers, a pixel at a time
+// and, with packets, as packets at each lane width, with tracePixel's, bit
+// for bit. The packets find first hits from the sweep alone, so one tree
+// width of a scene is enough for them. Needs an index fresh from
 // buildIndex, with a tree and a sweep.
-// With packets, every pixel is traced again as packets at each lane width;
-// the packets find first hits from the sweep alone, so one tree width of a
-// scene is enough for them.
 void compareImage(builtIndex& built, tally& out, bool packets = true);
 
 // Every kind of tree: the AVX2 one is skipped where this CPU cannot run it.
