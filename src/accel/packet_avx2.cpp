@@ -24,44 +24,34 @@
 #include "scene/records.h"
 
 #if defined(__x86_64__) || defined(__i386__)
-
-#include <immintrin.h>
-
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
+#include "accel/avx2_begin.h"
+#include "accel/lanes_avx2.h"
 #endif
 
-#include "accel/lanes_avx2.h"
 #include "accel/packet_hits.h"
 #include "accel/packet_pixels.h"
 
-int tracePacketAvx2(sweepTracer& tracer, int x, int y, int count, float* red, float* green, float* blue) {
-    return tracePacket<lanesAvx2, 8>(tracer, x, y, count, red, green, blue);
-}
+namespace {
 
-int tracePacketAvx2(treeTracer& tracer, int x, int y, int count, float* red, float* green, float* blue) {
-    return tracePacket<lanesAvx2, 8>(tracer, x, y, count, red, green, blue);
-}
-
-#if defined(__clang__)
-#pragma clang attribute pop
+#if defined(__x86_64__) || defined(__i386__)
+using packetLanes = lanesAvx2;
+constexpr int packetWidth = 8;
 #else
-#pragma GCC pop_options
+// No AVX2 off x86: four lanes, as the other packets.
+using packetLanes = lanes4;
+constexpr int packetWidth = 4;
 #endif
 
-#else
-
-#include "accel/packet_pixels.h"
+}  // namespace
 
 int tracePacketAvx2(sweepTracer& tracer, int x, int y, int count, float* red, float* green, float* blue) {
-    return tracePacket<lanes4, 4>(tracer, x, y, count, red, green, blue);
+    return tracePacket<packetLanes, packetWidth>(tracer, x, y, count, red, green, blue);
 }
 
 int tracePacketAvx2(treeTracer& tracer, int x, int y, int count, float* red, float* green, float* blue) {
-    return tracePacket<lanes4, 4>(tracer, x, y, count, red, green, blue);
+    return tracePacket<packetLanes, packetWidth>(tracer, x, y, count, red, green, blue);
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+#include "accel/avx2_end.h"
 #endif

@@ -24,55 +24,37 @@
 #include "scene/records.h"
 
 #if defined(__x86_64__) || defined(__i386__)
-
-#include <immintrin.h>
-
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
-
+#include "accel/avx2_begin.h"
 #include "accel/lanes_avx2.h"
-#include "accel/node_test.h"
-#include "accel/tree_queries.h"
-#include "accel/tree_walk.h"
-
-unsigned meetsAvx2(wideNode<8> const& n, boxQuery const& q, float high, float entry[8]) {
-    return meets<lanesAvx2>(n, q, high, entry);
-}
-
-int nearestAvx2(sphereTree const& tree, scene const& s, ray const& r, float& t, int nearest, float low) {
-    return nearestIn<lanesAvx2>(tree, s, r, t, nearest, low);
-}
-
-int blockerAvx2(sphereTree const& tree, scene const& s, ray const& r, float distance) {
-    return blockerIn<lanesAvx2>(tree, s, r, distance);
-}
-
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
 #endif
 
-#else
-
 #include "accel/node_test.h"
 #include "accel/tree_queries.h"
 #include "accel/tree_walk.h"
 
+namespace {
+
+#if defined(__x86_64__) || defined(__i386__)
+using eightLanes = lanesAvx2;
+#else
+// No AVX2 off x86: the same eight lanes as two halves of four.
+using eightLanes = lanesPair;
+#endif
+
+}  // namespace
+
 unsigned meetsAvx2(wideNode<8> const& n, boxQuery const& q, float high, float entry[8]) {
-    return meets<lanesPair>(n, q, high, entry);
+    return meets<eightLanes>(n, q, high, entry);
 }
 
 int nearestAvx2(sphereTree const& tree, scene const& s, ray const& r, float& t, int nearest, float low) {
-    return nearestIn<lanesPair>(tree, s, r, t, nearest, low);
+    return nearestIn<eightLanes>(tree, s, r, t, nearest, low);
 }
 
 int blockerAvx2(sphereTree const& tree, scene const& s, ray const& r, float distance) {
-    return blockerIn<lanesPair>(tree, s, r, distance);
+    return blockerIn<eightLanes>(tree, s, r, distance);
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+#include "accel/avx2_end.h"
 #endif

@@ -4,16 +4,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "accel/cpu_features.h"
+#include "accel/indexed_draw.h"
 #include "accel/indexed_tracer.h"
 #include "accel/lanes.h"
 #include "geometry/intersect.h"
 #include "packet_compare.h"
 #include "render/camera.h"
+#include "render/draw.h"
 #include "render/passes.h"
 #include "render/tracer.h"
 
@@ -212,6 +219,32 @@ void compareImage(builtIndex& built, tally& out, bool packets) {
     if (packets) {
         comparePackets(index, out);
     }
+}
+
+namespace {
+
+std::vector<char> fileBytes(std::string const& name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+indexParts expectSameImageFiles(scene const& s, std::string const& tag) {
+    // Named after the process, so that two runs of the suite never share them.
+    std::string const own = std::to_string(getpid());
+    std::string literalName = testing::TempDir() + tag + "_literal_" + own + ".tga";
+    std::string indexedName = testing::TempDir() + tag + "_indexed_" + own + ".tga";
+    std::string problem;
+    indexParts parts;
+    EXPECT_TRUE(draw(literalName.data(), s, problem)) << problem;
+    EXPECT_TRUE(drawIndexedReporting(indexedName.data(), s, problem, parts)) << problem;
+    std::vector<char> const expected = fileBytes(literalName);
+    EXPECT_EQ(expected.size(), 18u + 3u * static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height));
+    EXPECT_TRUE(expected == fileBytes(indexedName));
+    std::remove(literalName.c_str());
+    std::remove(indexedName.c_str());
+    return parts;
 }
 
 std::vector<kernel> everyKernel() { return {kernel::four, kernel::eight, kernel::eightAvx2}; }

@@ -31,6 +31,11 @@ void compareRay(sphereIndex const& index, ray const& r, float limit, tally& out)
 // buildIndex, with a tree and a sweep.
 void compareImage(builtIndex& built, tally& out, bool packets = true);
 
+// Draws s with the literal and the indexed program's draw into files named
+// after tag and the process, expects the same bytes, a header and every
+// pixel, and gives which parts of the index the indexed draw built.
+indexParts expectSameImageFiles(scene const& s, std::string const& tag);
+
 // Every kind of tree: the AVX2 one is skipped where this CPU cannot run it.
 std::vector<kernel> everyKernel();
 bool runsHere(kernel kind);

@@ -1,15 +1,12 @@
 #include "accel/sphere_index.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
@@ -18,11 +15,9 @@
 
 #include "accel/bounds.h"
 #include "accel/candidates.h"
-#include "accel/indexed_draw.h"
 #include "accel/sphere_tree.h"
 #include "equivalence.h"
 #include "render/camera.h"
-#include "render/draw.h"
 #include "render/tracer.h"
 
 namespace {
@@ -519,11 +514,6 @@ TEST(Equivalence, RaysFromBoxFacesAndSkewedDirections) {
     }
 }
 
-std::vector<char> fileBytes(std::string const& name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // A point on the sphere's surface in a random direction, and a random unit
 // direction, as the tracer forms them in float.
 point onSurface(sphere const& b, std::mt19937& rng, vecteur& outward) {
@@ -637,21 +627,10 @@ TEST(Equivalence, ListsThatWaitAnswerAsTheScansBeforeAndAfterTheyAreMade) {
 }
 
 TEST(Equivalence, IndexedAndLiteralImagesHaveTheSameBytes) {
-    // Named after the process, so that two runs of the suite never share them.
-    std::string const own = std::to_string(getpid());
-    std::string literalName = testing::TempDir() + "equivalence_literal_" + own + ".tga";
-    std::string indexedName = testing::TempDir() + "equivalence_indexed_" + own + ".tga";
     for (scene s : {randomScene(41), mirrors(3), hugeAndNaN(), tinyOnTheGrid()}) {
         s.width *= 3;  // a wider image than the ray-by-ray cases, cheaply
-        std::string problem;
-        ASSERT_TRUE(draw(literalName.data(), s, problem));
-        ASSERT_TRUE(drawIndexed(indexedName.data(), s, problem));
-        std::vector<char> const expected = fileBytes(literalName);
-        EXPECT_EQ(expected.size(), 18u + 3u * static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height));
-        EXPECT_TRUE(expected == fileBytes(indexedName));
+        expectSameImageFiles(s, "equivalence");
     }
-    std::remove(literalName.c_str());
-    std::remove(indexedName.c_str());
 }
 
 // A scene whose pixels can ask at most 256 queries goes without the index: a
@@ -703,18 +682,10 @@ scene smallCrowd(smallImage const& c) {
 }
 
 TEST(Equivalence, SmallImagesOnEachSideOfThePlainScanHaveTheLiteralBytes) {
-    std::string const own = std::to_string(getpid());
-    std::string literalName = testing::TempDir() + "small_literal_" + own + ".tga";
-    std::string indexedName = testing::TempDir() + "small_indexed_" + own + ".tga";
     for (smallImage const& c : smallImages) {
         SCOPED_TRACE(c.name);
         scene const s = smallCrowd(c);
-        std::string problem;
-        indexParts parts;
-        ASSERT_TRUE(draw(literalName.data(), s, problem));
-        ASSERT_TRUE(drawIndexedReporting(indexedName.data(), s, problem, parts));
-        EXPECT_EQ(parts.tree, c.indexed);
-        EXPECT_TRUE(fileBytes(literalName) == fileBytes(indexedName));
+        EXPECT_EQ(expectSameImageFiles(s, "small").tree, c.indexed);
         if (c.indexed) {
             builtIndex built = buildIndex(s);
             tally t;
@@ -722,8 +693,6 @@ TEST(Equivalence, SmallImagesOnEachSideOfThePlainScanHaveTheLiteralBytes) {
             expectNoMismatch(t, c.name);
         }
     }
-    std::remove(literalName.c_str());
-    std::remove(indexedName.c_str());
 }
 
 }  // namespace

@@ -1,19 +1,14 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "accel/index_build.h"
-#include "accel/indexed_draw.h"
 #include "accel/lanes.h"
 #include "equivalence.h"
 #include "packet_compare.h"
-#include "render/draw.h"
 
 namespace {
 
@@ -86,11 +81,6 @@ void PrintTo(packetCase const& c, std::ostream* out) { *out << c.name; }
 
 class Packets : public testing::TestWithParam<packetCase> {};
 
-std::vector<char> fileBytes(std::string const& name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Every pixel traced as packets equals tracePixel, and the indexed program's
 // file (the raster loop asking for packets) equals the literal one.
 TEST_P(Packets, GiveThePixelsOfTheScalarTrace) {
@@ -102,17 +92,7 @@ TEST_P(Packets, GiveThePixelsOfTheScalarTrace) {
     EXPECT_EQ(t.mismatches, 0) << t.first;
     EXPECT_GE(t.rays, s.width * s.height);
 
-    std::string const own = std::to_string(getpid());
-    std::string literalName = testing::TempDir() + "packet_literal_" + own + ".tga";
-    std::string indexedName = testing::TempDir() + "packet_indexed_" + own + ".tga";
-    std::string problem;
-    ASSERT_TRUE(draw(literalName.data(), s, problem));
-    ASSERT_TRUE(drawIndexed(indexedName.data(), s, problem));
-    std::vector<char> const expected = fileBytes(literalName);
-    EXPECT_EQ(expected.size(), 18u + 3u * static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height));
-    EXPECT_TRUE(expected == fileBytes(indexedName));
-    std::remove(literalName.c_str());
-    std::remove(indexedName.c_str());
+    expectSameImageFiles(s, "packet");
 }
 
 INSTANTIATE_TEST_SUITE_P(
