@@ -51,7 +51,7 @@ struct listEntry {
 // tree.
 struct listCache {
     std::vector<listEntry> entries;    // per row: one per light, then nearby
-    std::vector<unsigned> members;     // the made lists, one after another
+    std::vector<unsigned> members;     // the made lists, one after another, as leaf positions
     std::vector<unsigned> rowOf;       // per scene sphere: its row, rowDue or noRow
     std::vector<double> reachSquared;  // per row: how far from the centre a ray may start
     std::vector<unsigned> inner;       // per row: the nearby list's prefix that can beat A's own root

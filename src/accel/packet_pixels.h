@@ -59,6 +59,9 @@ void viewLanes(sweepTracer& tracer, packetState<L, W>& p, int x, int /*y*/) {
     }
     std::vector<span> const& spans = tracer.sweep.spans;
     for (std::size_t k = tracer.sweep.nextSpan; k < spans.size() && spans[k].first < x + W; ++k) {
+        if ((bits(splatLanes<L>(spans[k].rootFloor) > p.t) & used) == used) {
+            continue;
+        }
         considerLanes<L, W>(spheres[spans[k].sphere], spans[k].sphere, p.start, p.dir, p.t, p.nearest);
         countTests<W>(used);
     }

@@ -6,6 +6,7 @@
 #include "accel/bounds.h"
 #include "accel/candidates.h"
 #include "accel/sphere_lists.h"
+#include "accel/tree_walk.h"
 #include "render/query_count.h"
 
 bool blockedOf(sphereIndex& index, ray const& shadow, float distance, unsigned from, unsigned lightIndex) {
@@ -28,7 +29,7 @@ bool blockedOf(sphereIndex& index, ray const& shadow, float distance, unsigned f
     }
     auto const test = [&](sphere const& b, unsigned) { return blocks(b, shadow, distance); };
     std::vector<unsigned> const& unbounded = index.tree.unbounded;
-    return testEach(spheres, list.members, list.count, test) ||
+    return testPositions(index.tree, list.members, list.count, test) ||
            testEach(spheres, unbounded.data(), unbounded.size(), test);
 }
 
@@ -42,9 +43,8 @@ void considerList(sphereIndex const& index, rayList const& list, std::size_t k, 
         consider(b, id, r, t, nearest);
         return false;
     };
-    std::vector<sphere> const& spheres = index.world.spheres;
-    testEach(spheres, list.members + k, end - k, test);
-    testEach(spheres, index.tree.unbounded.data(), index.tree.unbounded.size(), test);
+    testPositions(index.tree, list.members + k, end - k, test);
+    testEach(index.world.spheres, index.tree.unbounded.data(), index.tree.unbounded.size(), test);
 }
 
 }  // namespace

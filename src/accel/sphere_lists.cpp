@@ -40,8 +40,8 @@ bool near(sphere const& b, segment const& seg, rayPad const& pad) {
     return gap <= limit * limit;
 }
 
-// The tree's spheres near the segment, A's own first; false when there are
-// more than limit.
+// The tree's spheres near the segment, as positions in its leaf order, A's
+// own first; false when there are more than limit.
 bool collect(sphereTree const& tree, segment const& seg, rayPad const& pad, unsigned own, std::size_t limit,
              std::vector<unsigned>& out) {
     float const start[3] = {static_cast<float>(seg.from[0]), static_cast<float>(seg.from[1]),
@@ -53,15 +53,19 @@ bool collect(sphereTree const& tree, segment const& seg, rayPad const& pad, unsi
     boxQuery q;
     prepareQuery(start, dir, 0.0f, widest, HUGE_VAL, farOf(start, tree.bounds), static_cast<double>(tree.largestRadius),
                  q);
-    auto const keep = [&](sphere const& b, unsigned id) {
-        if (near(b, seg, pad)) {
-            out.push_back(id);
+    bool const tooMany = walkLeaves<false>(tree, q, 1.0f, [&](std::uint32_t first, std::uint32_t count) {
+        for (std::uint32_t p = first; p < first + count; ++p) {
+            if (near(tree.leafSpheres[p], seg, pad)) {
+                out.push_back(p);
+                if (out.size() > limit) {
+                    return true;
+                }
+            }
         }
-        return out.size() > limit;
-    };
-    bool const tooMany = walkLeaves<false>(
-        tree, q, 1.0f, [&](std::uint32_t first, std::uint32_t count) { return testLeaf(tree, first, count, keep); });
-    auto const self = std::find(out.begin(), out.end(), own);
+        return false;
+    });
+    auto const self =
+        std::find_if(out.begin(), out.end(), [&](unsigned p) { return tree.leafIds[p] == own; });
     if (self != out.end()) {
         std::iter_swap(out.begin(), self);
     }
@@ -91,10 +95,9 @@ bool mayBeatOwn(sphere const& a, double reach, sphere const& b, double ball, ray
 
 // Moves the inner prefix of a nearby list (A first) to its front and gives
 // its length; 0 when the list cannot tell, so that rays never use it.
-std::size_t innerPrefix(std::vector<unsigned>& found, scene const& world, unsigned from, double segmentReach,
-                        rayPad const& pad) {
-    sphere const& a = world.spheres[from];
-    if (found.empty() || found.front() != from) {
+std::size_t innerPrefix(std::vector<unsigned>& found, sphereTree const& tree, sphere const& a, unsigned from,
+                        double segmentReach, rayPad const& pad) {
+    if (found.empty() || tree.leafIds[found.front()] != from) {
         return 0;
     }
     double const reach = listReach(a);
@@ -103,7 +106,7 @@ std::size_t innerPrefix(std::vector<unsigned>& found, scene const& world, unsign
         return 0;
     }
     auto const rest = std::stable_partition(
-        found.begin() + 1, found.end(), [&](unsigned b) { return mayBeatOwn(a, reach, world.spheres[b], ball, pad); });
+        found.begin() + 1, found.end(), [&](unsigned b) { return mayBeatOwn(a, reach, tree.leafSpheres[b], ball, pad); });
     return static_cast<std::size_t>(rest - found.begin());
 }
 
@@ -161,6 +164,6 @@ collection collectNearby(sphereTree const& tree, scene const& world, unsigned fr
     if (!collect(tree, seg, pad, from, limit, found)) {
         return collection::tooLong;
     }
-    inner = innerPrefix(found, world, from, seg.reach, pad);
+    inner = innerPrefix(found, tree, world.spheres[from], from, seg.reach, pad);
     return collection::kept;
 }

@@ -14,7 +14,9 @@
 //   meet within a short span of its start, A's own first, then those that
 //   can have a root at or below A's own for such a ray (its inner prefix).
 // docs/bounds.md, steps L1 to L8, shows why a list holds every sphere those
-// rays can meet.
+// rays can meet. A list holds positions in the tree's leaf order, not scene
+// indices: its spheres lie near each other there, so testing a list reads
+// a few cache lines instead of one per sphere.
 
 enum class collection {
     kept,      // found holds the list

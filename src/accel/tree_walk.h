@@ -145,3 +145,15 @@ bool testLeaf(sphereTree const& tree, std::uint32_t first, std::uint32_t count, 
     }
     return false;
 }
+
+// The same on the spheres at the given positions of the leaf order.
+template <typename Test>
+bool testPositions(sphereTree const& tree, unsigned const* positions, std::size_t count, Test const& test) {
+    for (std::size_t k = 0; k < count; ++k) {
+        unsigned const p = positions[k];
+        if (test(tree.leafSpheres[p], tree.leafIds[p])) {
+            return true;
+        }
+    }
+    return false;
+}

@@ -76,8 +76,10 @@ unsigned firstCopy(scene const& s, unsigned i) {
     return i;
 }
 
+// Whether sphere i is among a list's positions in the leaf order, or always
+// tested.
 bool listed(unsigned const* list, std::size_t count, sphereTree const& tree, unsigned i) {
-    return std::find(list, list + count, i) != list + count ||
+    return std::any_of(list, list + count, [&](unsigned p) { return tree.leafIds[p] == i; }) ||
            std::find(tree.unbounded.begin(), tree.unbounded.end(), i) != tree.unbounded.end();
 }
 
