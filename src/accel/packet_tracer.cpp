@@ -8,19 +8,19 @@
 namespace {
 
 // Eight pixels a packet where the CPU has AVX2, four elsewhere.
-bool const eightLanes = cpuHasAvx2();
+bool const packetsOfEight = cpuHasAvx2();
 
 }  // namespace
 
 int traceRun(sweepTracer& tracer, int x, int y, int count, float* red, float* green, float* blue) {
-    if (eightLanes) {
+    if (packetsOfEight) {
         return tracePacketAvx2(tracer, x, y, count, red, green, blue);
     }
     return tracePacket<lanes4, 4>(tracer, x, y, count, red, green, blue);
 }
 
 int traceRun(treeTracer& tracer, int x, int y, int count, float* red, float* green, float* blue) {
-    if (eightLanes) {
+    if (packetsOfEight) {
         return tracePacketAvx2(tracer, x, y, count, red, green, blue);
     }
     return tracePacket<lanes4, 4>(tracer, x, y, count, red, green, blue);
