@@ -19,6 +19,7 @@
 #include "render/camera.h"
 #include "render/draw.h"
 #include "render/passes.h"
+#include "render/query_count.h"
 #include "render/tracer.h"
 #include "run.h"
 #include "scene/records.h"
@@ -72,6 +73,7 @@ void sphereIntersect(RTCIntersectFunctionNArguments const* args) {
         if (args->valid[i] == 0) {
             continue;
         }
+        countWork(work::sphereTest);
         float t = RTCRayN_tfar(rays, args->N, i);
         if (hitSphere(rayOf(rays, args->N, i), b, t)) {
             RTCRayN_tfar(rays, args->N, i) = t;
@@ -91,6 +93,7 @@ void sphereOccluded(RTCOccludedFunctionNArguments const* args) {
         if (args->valid[i] == 0) {
             continue;
         }
+        countWork(work::sphereTest);
         float t = RTCRayN_tfar(args->ray, args->N, i);
         if (hitSphere(rayOf(args->ray, args->N, i), b, t)) {
             RTCRayN_tfar(args->ray, args->N, i) = -std::numeric_limits<float>::infinity();

@@ -58,8 +58,9 @@ targets=(raytrace raytrace_literal raytrace_floor raytrace_counting scenegen ind
 library=()
 if ! { cmake --preset bench &&
     if ninja -C build/bench -t targets all | grep -q '^bench/raytrace_embree:'; then
-        targets+=(raytrace_embree)
-        library=(--library "$root/build/bench/bench/raytrace_embree")
+        targets+=(raytrace_embree raytrace_embree_counting)
+        library=(--library "$root/build/bench/bench/raytrace_embree"
+            --library-counting "$root/build/bench/bench/raytrace_embree_counting")
     fi &&
     cmake --build --preset bench --target "${targets[@]}" &&
     cmake --preset bench-unity && cmake --build --preset bench-unity --target raytrace_literal; } \

@@ -4,13 +4,16 @@
 the same bytes and prints the tables. bench/run.sh builds the programs and
 calls this; it runs on the standard library alone.
 
-usage: suite.py --build DIR --unity DIR [--library PROGRAM] [--quick] [--keep]
+usage: suite.py --build DIR --unity DIR [--library PROGRAM [--library-counting PROGRAM]]
+                [--quick] [--keep]
   --build    the bench preset's build directory (raytrace, raytrace_literal,
              raytrace_counting, bench/raytrace_floor, bench/scenegen,
              bench/index_setup)
   --unity    the bench-unity preset's build directory (raytrace_literal)
   --library  the program with the ray-tracing kernel library answering the
              queries; its rows are left out without it
+  --library-counting  the same program counting the spheres the library
+             hands to its callbacks, printed beside ours
   --quick    fewer runs and shorter limits, none of the largest crowds
   --keep     keep the scenes and images and print where
 
@@ -94,6 +97,7 @@ class Bench:
         self.queries = {}  # scene -> queries
         self.firsthits = {}  # scene -> first hits
         self.counted = set()  # scenes the counting program finished
+        self.library_tests = {}  # scene -> spheres the library's callbacks decided a query
         self.setup = {}  # scene -> index_setup's fields
         self.checked = []  # lines of the byte checks
         self.differ = False
@@ -104,7 +108,7 @@ class Bench:
     def image(self, name, program):
         return os.path.join(self.dir(name, program), "test.tga")
 
-    def generate(self, name, *arguments, programs=("literal", "indexed", "floor", "counting", "library")):
+    def generate(self, name, *arguments, programs=("literal", "indexed", "floor", "counting", "library", "librarycounting")):
         """One scene.txt from scenegen, linked into a directory for each
         program."""
         os.makedirs(os.path.join(self.work, name), exist_ok=True)
@@ -175,30 +179,58 @@ class Bench:
             result = f"identical in the first {rows} rows"
         self.record(whole, "literal, indexed", result)
 
-    def count(self, name):
-        """The queries of the scene, from one run of the counting program,
-        whose image must be the indexed program's."""
-        print(f"  counting {name}", file=sys.stderr)
-        directory = self.dir(name, "counting")
+    def counted_line(self, name, program):
+        """The two lines a counting program prints on the scene, joined; None
+        when it failed or was stopped."""
+        print(f"  counting {name} ({program})", file=sys.stderr)
+        directory = self.dir(name, program)
         with open(os.path.join(directory, "counts.txt"), "wb") as err:
             try:
                 status = subprocess.run(
-                    [self.programs["counting"]], cwd=directory, stderr=err, timeout=self.config.timeout
+                    [self.programs[program]], cwd=directory, stderr=err, timeout=self.config.timeout
                 ).returncode
             except subprocess.TimeoutExpired:
                 status = None
         if status != 0:
-            print(f"bench/run.sh: {name}: the counting program failed or was stopped", file=sys.stderr)
-            return
+            print(f"bench/run.sh: {name}: the {program} program failed or was stopped", file=sys.stderr)
+            return None
         with open(os.path.join(directory, "counts.txt")) as f:
-            line = " ".join(f.read().split())
+            return " ".join(f.read().split())
+
+    def count(self, name):
+        """The queries of the scene, from one run of the counting program,
+        whose image must be the indexed program's."""
+        line = self.counted_line(name, "counting")
+        if line is None:
+            return
         self.counts[name] = line
-        fields = dict(field.split("=", 1) for field in line.split() if "=" in field)
+        fields = counted_fields(line)
         if "queries" in fields:
             self.queries[name] = int(fields["queries"])
         if "firsthits" in fields:
             self.firsthits[name] = int(fields["firsthits"])
         self.counted.add(name)
+
+    def count_library(self, name):
+        """The spheres the library hands to its callbacks on the scene, a
+        query, beside ours: how many its tree leaves to decide."""
+        if "librarycounting" not in self.programs:
+            return
+        line = self.counted_line(name, "librarycounting")
+        if line is None:
+            return
+        fields = counted_fields(line)
+        if int(fields.get("queries", 0)) > 0 and "spheretests" in fields:
+            self.library_tests[name] = int(fields["spheretests"]) / int(fields["queries"])
+
+    def tests_per_query(self, name):
+        """Our spheres decided a query and the library's, as printed."""
+        fields = counted_fields(self.counts.get(name, ""))
+        ours = None
+        if int(fields.get("queries", 0)) > 0 and "spheretests" in fields:
+            ours = int(fields["spheretests"]) / int(fields["queries"])
+        theirs = self.library_tests.get(name)
+        return "%s / %s" % tuple("-" if v is None else "%.1f" % v for v in (ours, theirs))
 
     def against(self, name, suffix, programs):
         """The programs on the scene in turns of their own, kept as the scene
@@ -283,6 +315,11 @@ def millions(n):
     return "-" if n is None else "%.2f M" % (n / 1e6)
 
 
+def counted_fields(line):
+    """The key=value fields of a counting program's line."""
+    return dict(field.split("=", 1) for field in line.split() if "=" in field)
+
+
 def megabytes(kb):
     return "-" if kb is None else "%.0f MB" % (kb / 1000)
 
@@ -310,6 +347,7 @@ def run(b, quick, library):
         b.measure(name, ["literal", "indexed", "floor"])
         b.same(name, "literal", "indexed")
         b.count(name)
+        b.count_library(name)
     for name in ("sparse20", "dense2000"):
         copy = b.against(name, "unity", ["literal", "unity"])
         b.same(copy, "literal", "unity")
@@ -343,6 +381,7 @@ def run(b, quick, library):
         b.generate(name, "crowded", "--size", size, "--spheres", str(spheres))
         b.measure(name, peers, **(config.big_runs if spheres > 20000 else config.crowd_runs))
         b.count(name)
+        b.count_library(name)
         b.same(name, "counting", "indexed")
         if spheres == 1000000:
             b.time_setup(name)
@@ -481,12 +520,14 @@ def print_library_table(b, benches, crowds, library, library_copies):
         print("the kernel library (raytrace_embree) is not built, so its rows are left out:")
         print("  apt-get install libembree-dev, then run the bench again")
         return
-    columns = [34, 9, 9, 9, 9]
-    print_row(columns, ["against the kernel library", "indexed", "library", "speed", "library"])
-    print_row(columns, ["(one thread, same pass loop)", "", "", "", "peak"])
-    rows = [(label, library_copies[name]) for name, label in benches]
-    rows += [(f"{size}, {spheres} spheres", name) for name, size, spheres in crowds]
-    for label, name in rows:
+    columns = [34, 9, 9, 9, 9, 13]
+    print_row(columns, ["against the kernel library", "indexed", "library", "speed", "library", "spheres a"])
+    print_row(columns, ["(one thread, same pass loop)", "", "", "", "peak", "query: ours /"])
+    print_row(columns, ["", "", "", "", "", "library's"])
+    # (label, the scene whose times are shown, the scene counted)
+    rows = [(label, library_copies[name], name) for name, label in benches]
+    rows += [(f"{size}, {spheres} spheres", name, name) for name, size, spheres in crowds]
+    for label, name, counted in rows:
         print_row(
             columns,
             [
@@ -495,10 +536,14 @@ def print_library_table(b, benches, crowds, library, library_copies):
                 b.duration(name, "library"),
                 b.ratio_of(name, "library", "indexed"),
                 megabytes(b.rss(name, "library")),
+                b.tests_per_query(counted),
             ],
         )
     print("  speed: the library's time over ours, whole process against whole process; its images may")
     print("  differ from ours in some pixels (ties and grazing rays), so only times are compared")
+    print("  spheres a query: spheres decided by the ray-sphere test over queries, ours (the index's,")
+    print("  lists and view candidates included, each packet lane counted) and the library's (each")
+    print("  sphere its tree hands to a callback), both from their counting builds")
 
 
 def goal_rows(b, crowds, library):
@@ -566,6 +611,7 @@ def main():
     parser.add_argument("--build", required=True)
     parser.add_argument("--unity", required=True)
     parser.add_argument("--library")
+    parser.add_argument("--library-counting")
     parser.add_argument("--quick", action="store_true")
     parser.add_argument("--keep", action="store_true")
     args = parser.parse_args()
@@ -583,6 +629,8 @@ def main():
     }
     if args.library:
         programs["library"] = args.library
+    if args.library_counting:
+        programs["librarycounting"] = args.library_counting
     for name, path in programs.items():
         if not os.access(path, os.X_OK):
             print(f"bench/run.sh: {path} ({name}) is not built", file=sys.stderr)
