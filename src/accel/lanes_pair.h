@@ -20,6 +20,8 @@ inline lanesPair min(lanesPair a, lanesPair b) { return {min(a.lo, b.lo), min(a.
 inline lanesPair max(lanesPair a, lanesPair b) { return {max(a.lo, b.lo), max(a.hi, b.hi)}; }
 inline lanesPair abs(lanesPair a) { return {abs(a.lo), abs(a.hi)}; }
 inline maskPair operator<=(lanesPair a, lanesPair b) { return {a.lo <= b.lo, a.hi <= b.hi}; }
+inline maskPair operator<(lanesPair a, lanesPair b) { return {a.lo < b.lo, a.hi < b.hi}; }
+inline maskPair operator==(lanesPair a, lanesPair b) { return {a.lo == b.lo, a.hi == b.hi}; }
 inline maskPair operator&(maskPair a, maskPair b) { return {a.lo & b.lo, a.hi & b.hi}; }
 inline unsigned bits(maskPair m) { return bits(m.lo) | bits(m.hi) << 4; }
 inline void store(float* p, lanesPair a) {

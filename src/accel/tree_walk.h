@@ -39,25 +39,42 @@ inline unsigned meetsIn(wideNode<L::width> const& n, boxQuery const& q, float hi
 }
 
 // Orders the children set in hits by entry, nearest first, ties by index;
-// gives their number. The unroll pragmas here and in walkNodes: once this
-// is inlined into a walk, GCC leaves both loops rolled, which costs a dense
-// scene about 4% of its instructions.
+// gives their number. In lanes, each child's place is the count of children
+// ahead of it, found with two comparisons of every entry and no branch: the
+// insertion sort's comparisons are mispredicted often enough to cost a
+// crowd about a tenth of its time. The walk that calls the AVX2 box test
+// from code built for any CPU has no lanes of its own and sorts. The unroll
+// pragmas here and in walkNodes: once this is inlined into a walk, GCC
+// leaves both loops rolled, which costs a dense scene about 4% of its
+// instructions.
 template <typename L>
 inline int byEntry(unsigned hits, float const* entry, unsigned* order) {
-    int count = 0;
+    if constexpr (std::is_same_v<L, avx2Calls>) {
+        int count = 0;
 #pragma GCC unroll 8
-    for (unsigned k = 0; k < L::width; ++k) {
-        if ((hits >> k & 1u) == 0) {
-            continue;
+        for (unsigned k = 0; k < L::width; ++k) {
+            if ((hits >> k & 1u) == 0) {
+                continue;
+            }
+            int at = count++;
+            while (at > 0 && entry[order[at - 1]] > entry[k]) {
+                order[at] = order[at - 1];
+                --at;
+            }
+            order[at] = k;
         }
-        int at = count++;
-        while (at > 0 && entry[order[at - 1]] > entry[k]) {
-            order[at] = order[at - 1];
-            --at;
+        return count;
+    } else {
+        L const kind{};
+        L const all = load(kind, entry);
+        for (unsigned left = hits; left != 0; left &= left - 1) {
+            auto const k = static_cast<unsigned>(__builtin_ctz(left));
+            L const mine = splat(kind, entry[k]);
+            unsigned const ahead = bits(all < mine) | (bits(all == mine) & ((1u << k) - 1u));
+            order[__builtin_popcount(ahead & hits)] = k;
         }
-        order[at] = k;
+        return __builtin_popcount(hits);
     }
-    return count;
 }
 
 // The children set in hits, by index.
