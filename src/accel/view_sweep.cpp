@@ -117,6 +117,32 @@ void openSpans(std::vector<span>& spans, std::size_t from, std::size_t to, std::
     }
 }
 
+// Orders the row's spans by first column. A crowd's row has thousands of
+// spans over a few hundred columns: a counting sort of them, into the
+// spare array and back by a swap. Fewer spans than columns are sorted.
+void byFirstColumn(viewSweep& sweep) {
+    std::vector<span>& spans = sweep.spans;
+    auto const width = static_cast<std::size_t>(sweep.width);
+    if (spans.size() < width) {
+        std::sort(spans.begin(), spans.end(), [](span const& a, span const& b) { return a.first < b.first; });
+        return;
+    }
+    std::vector<std::size_t>& next = sweep.starts;
+    next.assign(width + 1, 0);
+    for (span const& c : spans) {
+        ++next[static_cast<std::size_t>(c.first) + 1];
+    }
+    for (std::size_t x = 1; x <= width; ++x) {
+        next[x] += next[x - 1];
+    }
+    std::vector<span>& sorted = sweep.spare;
+    sorted.resize(spans.size());
+    for (span const& c : spans) {
+        sorted[next[static_cast<std::size_t>(c.first)]++] = c;
+    }
+    spans.swap(sorted);
+}
+
 // Whether spans[k] exists and starts by column x.
 bool startsBy(std::vector<span> const& spans, std::size_t k, int x) { return k < spans.size() && spans[k].first <= x; }
 
@@ -143,6 +169,10 @@ void startSweep(viewSweep& sweep, scene const& s, sphereTree const& tree) {
     sweep.active.reserve(kept);
     sweep.spans.reserve(kept);
     sweep.open.reserve(kept);
+    if (static_cast<std::size_t>(s.width) <= kept) {
+        sweep.spare.reserve(kept);
+        sweep.starts.reserve(static_cast<std::size_t>(s.width) + 1);
+    }
 }
 
 void sweepRow(viewSweep& sweep, int y) {
@@ -163,7 +193,7 @@ void sweepRow(viewSweep& sweep, int y) {
             sweep.spans.push_back(cut);
         }
     }
-    std::sort(sweep.spans.begin(), sweep.spans.end(), [](span const& a, span const& b) { return a.first < b.first; });
+    byFirstColumn(sweep);
     sweep.open.clear();
     sweep.nextSpan = 0;
 }

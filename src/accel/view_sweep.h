@@ -33,12 +33,14 @@ struct span {
 };
 
 struct viewSweep {
-    std::vector<disk> disks;       // of the tree's spheres that reach a pixel, by first row
-    std::size_t nextDisk = 0;      // the first disk not yet active
-    std::vector<unsigned> active;  // disks that may reach the current row
-    std::vector<span> spans;       // the current row's spans, by first column (those opened, by root floor)
-    std::size_t nextSpan = 0;      // the first span of the row not yet open
-    std::vector<span> open;        // the spans that hold the current column, by root floor
+    std::vector<disk> disks;          // of the tree's spheres that reach a pixel, by first row
+    std::size_t nextDisk = 0;         // the first disk not yet active
+    std::vector<unsigned> active;     // disks that may reach the current row
+    std::vector<span> spans;          // the current row's spans, by first column (those opened, by root floor)
+    std::size_t nextSpan = 0;         // the first span of the row not yet open
+    std::vector<span> open;           // the spans that hold the current column, by root floor
+    std::vector<span> spare;          // room to order a row's spans by first column
+    std::vector<std::size_t> starts;  // where each column's spans go in that order
     int width = 0;
 };
 
