@@ -12,13 +12,14 @@
 // unshadowed light, weighted by the reflections met so far, then the mirror
 // bounce, for at most maxPasses surface points. The tracers differ only in
 // how they answer the two scans, so those come in as one answers value,
-// asked through two free functions found for its type:
+// asked through three free functions found for its type:
+//   leaving(answers, hit, sphere): what the answers keep of a hit point on
+//     that sphere, `from` below, asked once before the rays that leave it;
 //   nearestOf(answers, ray, t, from): the nearest sphere (or -1) with t its
-//     distance, t entering as farLimit, for a ray that starts on sphere
-//     `from`;
+//     distance, t entering as farLimit, for a ray that starts at `from`;
 //   blockedOf(answers, shadow, d, from, lightIndex): whether a sphere has a
 //     root strictly between selfHitMargin and d on the shadow ray from
-//     sphere `from` to light `lightIndex`.
+//     `from` to light `lightIndex`.
 // Every float step below is in the order the image depends on.
 template <typename Answers>
 void tracePasses(scene const& s, ray current, int nearest, float t, Answers& answers, float& red, float& green,
@@ -48,6 +49,7 @@ void tracePasses(scene const& s, ray current, int nearest, float t, Answers& ans
             break;
         }
         material const& mat = s.materials[static_cast<std::size_t>(hitOne.materialIndex)];
+        auto from = leaving(answers, hit, static_cast<unsigned>(nearest));
         for (unsigned j = 0; j < s.lights.size(); ++j) {
             light const& lamp = s.lights[j];
             vecteur const toLight = lamp.pos - hit;
@@ -62,7 +64,7 @@ void tracePasses(scene const& s, ray current, int nearest, float t, Answers& ans
             // The reciprocal first, then the scaling.
             ray const shadow{hit, (1.0f / d) * toLight};
             countQuery(query::shadowRay);
-            if (blockedOf(answers, shadow, d, static_cast<unsigned>(nearest), j)) {
+            if (blockedOf(answers, shadow, d, from, j)) {
                 continue;
             }
             float const f = (shadow.dir * n) * coef;
@@ -82,7 +84,7 @@ void tracePasses(scene const& s, ray current, int nearest, float t, Answers& ans
         }
         t = farLimit;
         countQuery(query::bounce);
-        nearest = nearestOf(answers, current, t, static_cast<unsigned>(nearest));
+        nearest = nearestOf(answers, current, t, from);
     }
     red = sumRed;
     green = sumGreen;
