@@ -29,11 +29,18 @@ void tracePasses(scene const& s, ray current, int nearest, float t, Answers& ans
     float sumBlue = 0.0f;
     float coef = 1.0f;
     int level = 0;
+    // Read once: the compiler cannot tell that the answers leave the scene's
+    // arrays alone.
+    sphere const* const spheres = s.spheres.data();
+    material const* const materials = s.materials.data();
+    std::size_t const materialCount = s.materials.size();
+    light const* const lights = s.lights.data();
+    std::size_t const lightCount = s.lights.size();
     if (nearest != -1) {
         countQuery(query::firstHit);
     }
     while (nearest != -1) {
-        sphere const& hitOne = s.spheres[static_cast<std::size_t>(nearest)];
+        sphere const& hitOne = spheres[nearest];
         point const hit = current.start + t * current.dir;
         vecteur n = hit - hitOne.center;
         float const q = n * n;
@@ -45,13 +52,13 @@ void tracePasses(scene const& s, ray current, int nearest, float t, Answers& ans
         n = k * n;
         // Scenes are checked on loading; this only keeps a bad index from
         // reading outside the array.
-        if (hitOne.materialIndex < 0 || static_cast<std::size_t>(hitOne.materialIndex) >= s.materials.size()) {
+        if (hitOne.materialIndex < 0 || static_cast<std::size_t>(hitOne.materialIndex) >= materialCount) {
             break;
         }
-        material const& mat = s.materials[static_cast<std::size_t>(hitOne.materialIndex)];
+        material const& mat = materials[hitOne.materialIndex];
         auto from = leaving(answers, hit, static_cast<unsigned>(nearest));
-        for (unsigned j = 0; j < s.lights.size(); ++j) {
-            light const& lamp = s.lights[j];
+        for (unsigned j = 0; j < lightCount; ++j) {
+            light const& lamp = lights[j];
             vecteur const toLight = lamp.pos - hit;
             // Written so that a NaN is not skipped.
             if (n * toLight <= 0.0f) {
