@@ -172,6 +172,8 @@ struct libraryAnswers {
     RTCScene handle;
 };
 
+unsigned leaving(libraryAnswers const& /*answers*/, point const& /*hit*/, unsigned from) { return from; }
+
 int nearestOf(libraryAnswers const& answers, ray const& r, float& t, unsigned /*from*/) {
     return libraryNearest(answers.handle, r, t);
 }

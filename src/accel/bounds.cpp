@@ -81,20 +81,29 @@ struct padClass {
 padClass classOf(double stretch) { return {stretch, padForStretch(stretch)}; }
 
 // R15: smallest stretch first.
-padClass const padClasses[] = {classOf(shadowStretch), classOf(nearbyStretch), classOf(1e-4),
-                               classOf(lengthSquaredSlack)};
+padClass const padTable[padClasses] = {classOf(shadowStretch), classOf(nearbyStretch), classOf(1e-4),
+                                       classOf(lengthSquaredSlack)};
 
 }  // namespace
 
-rayPad const& padCovering(double stretch) {
+int padClassCovering(double stretch) {
     int k = 0;
-    while (stretch > padClasses[k].stretch) {
+    while (stretch > padTable[k].stretch) {
         ++k;
     }
-    return padClasses[k].pad;
+    return k;
 }
 
+rayPad const& padOfClass(int k) { return padTable[k].pad; }
+
+rayPad const& padCovering(double stretch) { return padOfClass(padClassCovering(stretch)); }
+
 bool boundableRay(ray const& r, rayPad& pad) {
+    int padClass = 0;
+    return boundableRay(r, pad, padClass);
+}
+
+bool boundableRay(ray const& r, rayPad& pad, int& padClass) {
     point const& start = r.start;
     vecteur const& w = r.dir;
     for (float v : {start.x, start.y, start.z, w.x, w.y, w.z}) {
@@ -110,7 +119,8 @@ bool boundableRay(ray const& r, rayPad& pad) {
     if (!(stretch <= lengthSquaredSlack)) {
         return false;
     }
-    pad = padCovering(stretch);
+    padClass = padClassCovering(stretch);
+    pad = padOfClass(padClass);
     return true;
 }
 

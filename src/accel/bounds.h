@@ -95,8 +95,11 @@ inline double padAt(rayPad const& pad, double distance, double radius) {
 rayPad padForStretch(double stretch);
 
 // R15: the pad of the smallest tabled stretch that covers this one (at most
-// lengthSquaredSlack).
+// lengthSquaredSlack), and that table: its classes, smallest stretch first.
 rayPad const& padCovering(double stretch);
+constexpr int padClasses = 4;
+int padClassCovering(double stretch);
+rayPad const& padOfClass(int k);
 
 // |dir|^2 - 1 in double, or NaN.
 double stretchOf(vecteur const& dir);
@@ -104,6 +107,8 @@ double stretchOf(vecteur const& dir);
 // False when the ray's components are not finite, its start is too far out
 // or its |dir|^2 is too far from 1 for the bound (U1); such rays are scanned.
 bool boundableRay(ray const& r, rayPad& pad);
+// The same, with the class of the pad.
+bool boundableRay(ray const& r, rayPad& pad, int& padClass);
 
 // R14: the largest V a sphere of radius at most R can have and still have a
 // root below t; needs a pad from boundableRay.

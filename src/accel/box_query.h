@@ -19,6 +19,18 @@ struct boxQuery {
     float reach;
 };
 
+// The part of a query that depends on neither its start nor its direction.
+struct queryPad {
+    float perFar, slack, perRadius, constant;
+    float reach;
+};
+
+// The pad of prepareQuery below.
+queryPad padOfQuery(rayPad const& pad, double reach, double farMax, double largestRadius);
+
+// The query of a ray with that pad.
+void prepareQuery(float const start[3], float const dir[3], float low, queryPad const& padded, boxQuery& q);
+
 // The query for start + tau * dir, tau from low up, padded in exact terms by
 //   padAt(pad, min(far, reach), R)
 // (pad.length is not used). farMax bounds far for every box of the tree (the

@@ -16,9 +16,9 @@ bool drawIndexedReporting(char* fileName, scene const& s, std::string& problem, 
         return draw(fileName, s, problem);
     }
     if (!built.spans) {
-        treeTracer tracer{made.index};
+        treeTracer tracer{made.index, passesScanned(s)};
         return drawWith(fileName, s, problem, tracer);
     }
-    sweepTracer tracer{made.index, made.sweep};
+    sweepTracer tracer{made.index, made.sweep, passesScanned(s)};
     return drawWith(fileName, s, problem, tracer);
 }

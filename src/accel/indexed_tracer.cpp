@@ -28,7 +28,7 @@ void trace(sweepTracer& tracer, int x, int y, float& red, float& green, float& b
     for (unsigned i : index.tree.unbounded) {
         consider(world.spheres[i], i, view, t, nearest);
     }
-    tracePasses(world, view, nearest, t, index, red, green, blue);
+    finishPixel(index, tracer.scansPasses, view, nearest, t, red, green, blue);
 }
 
 void startRow(treeTracer& /*tracer*/, int /*y*/) {}
@@ -39,5 +39,5 @@ void trace(treeTracer& tracer, int x, int y, float& red, float& green, float& bl
     ray const view = viewRay(x, y);
     float t = farLimit;
     int const nearest = nearestHit(tracer.index.tree, tracer.index.world, view, t, -1);
-    tracePasses(tracer.index.world, view, nearest, t, tracer.index, red, green, blue);
+    finishPixel(tracer.index, tracer.scansPasses, view, nearest, t, red, green, blue);
 }

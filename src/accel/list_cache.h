@@ -84,26 +84,50 @@ struct rayList {
 // of reach or there is no room for the row.
 unsigned firstRow(listCache& cache, unsigned from, double startSquared);
 
-// The row of sphere `from` when the ray starts within its reach of the
-// centre and its stretch is within `stretch` (L1, L2); noRow otherwise.
-inline unsigned rowServing(listCache& cache, ray const& r, unsigned from, double stretch) {
+// A start on sphere `from` as its lists see it, decided once for every ray
+// leaving it: the shadow rays and the reflected ray of one hit point share
+// their start and sphere.
+struct listOrigin {
+    unsigned from = 0;
+    unsigned row = noRow;       // noRow when no list serves the start; rowDue until its first ray
+    double startSquared = 0.0;  // from the centre, for a row given at the first ray
+};
+
+// The origin of rays from `start` on sphere `from`: its row when the start
+// is within the sphere's reach of its centre (L2).
+inline listOrigin originOf(listCache& cache, point const& start, unsigned from) {
+    listOrigin origin;
+    origin.from = from;
     if (!kept(cache)) {
-        return noRow;
+        return origin;
     }
     unsigned const row = cache.rowOf[from];
-    // The comparison also refuses NaN and infinite directions.
-    if (row == noRow || !(std::fabs(stretchOf(r.dir)) <= stretch)) {
-        return noRow;
+    if (row == noRow) {
+        return origin;
     }
     point const& centre = cache.spheres[from].center;
-    double const dx = static_cast<double>(r.start.x) - static_cast<double>(centre.x);
-    double const dy = static_cast<double>(r.start.y) - static_cast<double>(centre.y);
-    double const dz = static_cast<double>(r.start.z) - static_cast<double>(centre.z);
-    double const startSquared = dx * dx + dy * dy + dz * dz;
-    if (row == rowDue) {
-        return firstRow(cache, from, startSquared);
+    double const dx = static_cast<double>(start.x) - static_cast<double>(centre.x);
+    double const dy = static_cast<double>(start.y) - static_cast<double>(centre.y);
+    double const dz = static_cast<double>(start.z) - static_cast<double>(centre.z);
+    origin.startSquared = dx * dx + dy * dy + dz * dz;
+    if (row == rowDue || origin.startSquared <= cache.reachSquared[row]) {
+        origin.row = row;
     }
-    return startSquared <= cache.reachSquared[row] ? row : noRow;
+    return origin;
+}
+
+// The row serving a ray from the origin when its stretch is within
+// `stretch` (L1); noRow otherwise. A row due is given now, or refused for
+// every later ray of the origin.
+inline unsigned rowServing(listCache& cache, ray const& r, listOrigin& origin, double stretch) {
+    // The comparison also refuses NaN and infinite directions.
+    if (origin.row == noRow || !(std::fabs(stretchOf(r.dir)) <= stretch)) {
+        return noRow;
+    }
+    if (origin.row == rowDue) {
+        origin.row = firstRow(cache, origin.from, origin.startSquared);
+    }
+    return origin.row;
 }
 
 enum class listKind { shadow, nearby };
@@ -128,23 +152,36 @@ inline rayList listFor(listCache& cache, sphereIndex& index, unsigned from, unsi
     return {cache.members.data() + entry.first, entry.count, cache.inner[row], nullptr};
 }
 
-// The shadow list towards light `light` of sphere `from`, for a shadow ray
-// that starts at a hit point on that sphere; made if it is due. Inline,
-// since every shadow and reflected ray asks: templates only so that they
-// can be defined here, before the index (sphere_index.h); Index is always
-// sphereIndex.
+// The shadow list towards light `light` of the origin's sphere, for a
+// shadow ray from the origin; made if it is due. Inline, since every shadow
+// and reflected ray asks: templates only so that they can be defined here,
+// before the index (sphere_index.h); Index is always sphereIndex.
 template <typename Index>
-rayList shadowList(Index& index, ray const& r, unsigned from, unsigned light) {
-    unsigned const row = rowServing(index.lists, r, from, shadowStretch);
-    return row == noRow ? rayList{} : listFor(index.lists, index, from, row, light, listKind::shadow);
+rayList shadowList(Index& index, ray const& r, listOrigin& origin, unsigned light) {
+    unsigned const row = rowServing(index.lists, r, origin, shadowStretch);
+    return row == noRow ? rayList{} : listFor(index.lists, index, origin.from, row, light, listKind::shadow);
 }
 
-// The nearby list of sphere `from`, for a reflected ray that starts at a hit
-// point on that sphere; made if it is due.
+// The nearby list of the origin's sphere, for a reflected ray from the
+// origin; made if it is due.
+template <typename Index>
+rayList nearbyList(Index& index, ray const& r, listOrigin& origin) {
+    unsigned const row = rowServing(index.lists, r, origin, nearbyStretch);
+    return row == noRow ? rayList{}
+                        : listFor(index.lists, index, origin.from, row, index.lists.lights, listKind::nearby);
+}
+
+// The same for a ray that starts at a hit point on sphere `from`.
+template <typename Index>
+rayList shadowList(Index& index, ray const& r, unsigned from, unsigned light) {
+    listOrigin origin = originOf(index.lists, r.start, from);
+    return shadowList(index, r, origin, light);
+}
+
 template <typename Index>
 rayList nearbyList(Index& index, ray const& r, unsigned from) {
-    unsigned const row = rowServing(index.lists, r, from, nearbyStretch);
-    return row == noRow ? rayList{} : listFor(index.lists, index, from, row, index.lists.lights, listKind::nearby);
+    listOrigin origin = originOf(index.lists, r.start, from);
+    return nearbyList(index, r, origin);
 }
 
 // The entries of sphere `from`'s lists, its row given now if it has none

@@ -85,15 +85,16 @@ void viewLanes(treeTracer& tracer, packetState<L, W>& p, int x, int y) {
 }
 
 // Each used lane's pixel finished by the scalar pass loop from its first
-// hit, the index answering its queries one ray at a time: shadow and
-// reflected rays of neighbouring lanes diverge too often to share a query.
-template <typename L, int W>
-void finishLanes(sphereIndex& index, packetState<L, W> const& p, int x, int y, int n, float* red, float* green,
-                 float* blue) {
+// hit, the index (or the plain scan) answering its queries one ray at a
+// time: shadow and reflected rays of neighbouring lanes diverge too often
+// to share a query.
+template <typename L, int W, typename Answers>
+void finishLanes(scene const& world, Answers& answers, packetState<L, W> const& p, int x, int y, int n, float* red,
+                 float* green, float* blue) {
     float t[W];
     store(t, p.t);
     for (int k = 0; k < n; ++k) {
-        tracePasses(index.world, viewRay(x + k, y), p.nearest[k], t[k], index, red[k], green[k], blue[k]);
+        tracePasses(world, viewRay(x + k, y), p.nearest[k], t[k], answers, red[k], green[k], blue[k]);
     }
 }
 
@@ -106,6 +107,12 @@ int tracePacket(Tracer& tracer, int x, int y, int count, float* red, float* gree
     packetState<L, W> p;
     startView<L, W>(p, x, y, (1u << n) - 1u);
     viewLanes<L, W>(tracer, p, x, y);
-    finishLanes<L, W>(tracer.index, p, x, y, n, red, green, blue);
+    scene const& world = tracer.index.world;
+    if (tracer.scansPasses) {
+        scanAnswers plain{world};
+        finishLanes<L, W>(world, plain, p, x, y, n, red, green, blue);
+    } else {
+        finishLanes<L, W>(world, tracer.index, p, x, y, n, red, green, blue);
+    }
     return n;
 }

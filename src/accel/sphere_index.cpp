@@ -9,7 +9,7 @@
 #include "accel/tree_walk.h"
 #include "render/query_count.h"
 
-bool blockedOf(sphereIndex& index, ray const& shadow, float distance, unsigned from, unsigned lightIndex) {
+bool blockedOf(sphereIndex& index, ray const& shadow, float distance, listOrigin& from, unsigned lightIndex) {
     rayList const list = shadowList(index, shadow, from, lightIndex);
     std::vector<sphere> const& spheres = index.world.spheres;
     if (list.members == nullptr) {
@@ -49,8 +49,9 @@ void considerList(sphereIndex const& index, rayList const& list, std::size_t k, 
 
 }  // namespace
 
-int nearestOf(sphereIndex& index, ray const& r, float& t, unsigned from) {
-    rayList const list = nearbyList(index, r, from);
+int nearestOf(sphereIndex& index, ray const& r, float& t, listOrigin& origin) {
+    rayList const list = nearbyList(index, r, origin);
+    unsigned const from = origin.from;
     if (list.members == nullptr) {
         return nearestHit(index.tree, index.world, r, t, -1);
     }
@@ -79,4 +80,14 @@ int nearestOf(sphereIndex& index, ray const& r, float& t, unsigned from) {
     }
     // So no sphere has a root within the span: the walk starts past it.
     return nearestHit(index.tree, index.world, r, t, nearest, nearbyWalkStart(span, length));
+}
+
+int nearestOf(sphereIndex& index, ray const& r, float& t, unsigned from) {
+    listOrigin origin = leaving(index, r.start, from);
+    return nearestOf(index, r, t, origin);
+}
+
+bool blockedOf(sphereIndex& index, ray const& shadow, float distance, unsigned from, unsigned lightIndex) {
+    listOrigin origin = leaving(index, shadow.start, from);
+    return blockedOf(index, shadow, distance, origin, lightIndex);
 }

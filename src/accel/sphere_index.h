@@ -15,11 +15,21 @@ struct sphereIndex {
     listCache lists;
 };
 
-// What the nearest scan answers for a ray that starts at a hit point on
-// sphere `from`, t entering as the far limit.
-int nearestOf(sphereIndex& index, ray const& r, float& t, unsigned from);
+// A hit point on sphere `from` that rays leave: the pass loop asks this
+// once, before the rays, so that what they share is decided once.
+inline listOrigin leaving(sphereIndex& index, point const& hit, unsigned from) {
+    return originOf(index.lists, hit, from);
+}
 
-// What the shadow scan answers for the shadow ray from a hit point on sphere
-// `from` towards light `lightIndex`: whether some sphere has a root strictly
+// What the nearest scan answers for a ray that starts at the origin's hit
+// point, t entering as the far limit.
+int nearestOf(sphereIndex& index, ray const& r, float& t, listOrigin& from);
+
+// What the shadow scan answers for the shadow ray from the origin's hit
+// point towards light `lightIndex`: whether some sphere has a root strictly
 // between selfHitMargin and distance.
+bool blockedOf(sphereIndex& index, ray const& shadow, float distance, listOrigin& from, unsigned lightIndex);
+
+// The same for a ray that starts at a hit point on sphere `from`.
+int nearestOf(sphereIndex& index, ray const& r, float& t, unsigned from);
 bool blockedOf(sphereIndex& index, ray const& shadow, float distance, unsigned from, unsigned lightIndex);

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "accel/bounds.h"
+#include "accel/box_query.h"
 #include "accel/extent.h"
 #include "accel/wide_node.h"
 #include "geometry/intersect.h"
@@ -30,7 +32,15 @@ struct sphereTree {
     std::vector<unsigned> leafIds;    // their indices in the scene
     float largestRadius = 0.0f;       // of every bounded sphere
     extent bounds = emptyExtent;      // the box of every bounded sphere
+    // The pads of queries up to farLimit, one per pad class (farPads): most
+    // reflected rays ask that far.
+    queryPad farPads[padClasses] = {};
+    bool farPadsReady = false;
 };
+
+// The pads of farPads: from the reach of a root below farLimit alone, which
+// bounds the farthest box for any start.
+void setFarPads(sphereTree& tree);
 
 // Spheres that repeat an earlier one bit for bit are left out: the earlier
 // one gives the same root and wins ties.

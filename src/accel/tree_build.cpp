@@ -204,5 +204,6 @@ sphereTree buildTree(scene const& s, kernel kind) {
     tree.bounds = b.nodes[0].box;
     // The largest |radius|, a float itself.
     tree.largestRadius = static_cast<float>(b.nodes[0].radius);
+    setFarPads(tree);
     return tree;
 }

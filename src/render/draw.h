@@ -44,9 +44,7 @@ bool drawWith(char* fileName, scene const& s, std::string& problem, Tracer& trac
             float green[longestRun];
             float blue[longestRun];
             int const traced = traceRun(tracer, x, y, s.width - x, red, green, blue);
-            for (int k = 0; k < traced; ++k) {
-                putPixel(out, red[k], green[k], blue[k]);
-            }
+            putPixels(out, red, green, blue, static_cast<std::size_t>(traced));
             x += traced;
         }
     }

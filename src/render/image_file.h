@@ -35,6 +35,26 @@ inline void putPixel(imageFile& out, float red, float green, float blue) {
     out.used += 3;
 }
 
+// Pixels 0 to n - 1 of the three arrays, as putPixel would put them one by
+// one; where the chunk has room for all, written through one pointer (a
+// char store might change the chunk's fields, as far as the compiler can
+// tell, so each would read them again).
+inline void putPixels(imageFile& out, float const* red, float const* green, float const* blue, std::size_t n) {
+    if (out.chunk.size() - out.used < 3 * n) {
+        for (std::size_t k = 0; k < n; ++k) {
+            putPixel(out, red[k], green[k], blue[k]);
+        }
+        return;
+    }
+    char* const at = out.chunk.data() + out.used;
+    for (std::size_t k = 0; k < n; ++k) {
+        at[3 * k] = static_cast<char>(channelByte(blue[k]));
+        at[3 * k + 1] = static_cast<char>(channelByte(green[k]));
+        at[3 * k + 2] = static_cast<char>(channelByte(red[k]));
+    }
+    out.used += 3 * n;
+}
+
 // Black pixels: every channel is 0, and so is its byte.
 void putBlack(imageFile& out, std::size_t pixels);
 

@@ -12,13 +12,14 @@
 // unshadowed light, weighted by the reflections met so far, then the mirror
 // bounce, for at most maxPasses surface points. The tracers differ only in
 // how they answer the two scans, so those come in as one answers value,
-// asked through two free functions found for its type:
+// asked through three free functions found for its type:
+//   leaving(answers, hit, sphere): what the answers keep of a hit point on
+//     that sphere, `from` below, asked once before the rays that leave it;
 //   nearestOf(answers, ray, t, from): the nearest sphere (or -1) with t its
-//     distance, t entering as farLimit, for a ray that starts on sphere
-//     `from`;
+//     distance, t entering as farLimit, for a ray that starts at `from`;
 //   blockedOf(answers, shadow, d, from, lightIndex): whether a sphere has a
 //     root strictly between selfHitMargin and d on the shadow ray from
-//     sphere `from` to light `lightIndex`.
+//     `from` to light `lightIndex`.
 // Every float step below is in the order the image depends on.
 template <typename Answers>
 void tracePasses(scene const& s, ray current, int nearest, float t, Answers& answers, float& red, float& green,
@@ -28,11 +29,18 @@ void tracePasses(scene const& s, ray current, int nearest, float t, Answers& ans
     float sumBlue = 0.0f;
     float coef = 1.0f;
     int level = 0;
+    // Read once: the compiler cannot tell that the answers leave the scene's
+    // arrays alone.
+    sphere const* const spheres = s.spheres.data();
+    material const* const materials = s.materials.data();
+    std::size_t const materialCount = s.materials.size();
+    light const* const lights = s.lights.data();
+    std::size_t const lightCount = s.lights.size();
     if (nearest != -1) {
         countQuery(query::firstHit);
     }
     while (nearest != -1) {
-        sphere const& hitOne = s.spheres[static_cast<std::size_t>(nearest)];
+        sphere const& hitOne = spheres[nearest];
         point const hit = current.start + t * current.dir;
         vecteur n = hit - hitOne.center;
         float const q = n * n;
@@ -44,12 +52,13 @@ void tracePasses(scene const& s, ray current, int nearest, float t, Answers& ans
         n = k * n;
         // Scenes are checked on loading; this only keeps a bad index from
         // reading outside the array.
-        if (hitOne.materialIndex < 0 || static_cast<std::size_t>(hitOne.materialIndex) >= s.materials.size()) {
+        if (hitOne.materialIndex < 0 || static_cast<std::size_t>(hitOne.materialIndex) >= materialCount) {
             break;
         }
-        material const& mat = s.materials[static_cast<std::size_t>(hitOne.materialIndex)];
-        for (unsigned j = 0; j < s.lights.size(); ++j) {
-            light const& lamp = s.lights[j];
+        material const& mat = materials[hitOne.materialIndex];
+        auto from = leaving(answers, hit, static_cast<unsigned>(nearest));
+        for (unsigned j = 0; j < lightCount; ++j) {
+            light const& lamp = lights[j];
             vecteur const toLight = lamp.pos - hit;
             // Written so that a NaN is not skipped.
             if (n * toLight <= 0.0f) {
@@ -62,7 +71,7 @@ void tracePasses(scene const& s, ray current, int nearest, float t, Answers& ans
             // The reciprocal first, then the scaling.
             ray const shadow{hit, (1.0f / d) * toLight};
             countQuery(query::shadowRay);
-            if (blockedOf(answers, shadow, d, static_cast<unsigned>(nearest), j)) {
+            if (blockedOf(answers, shadow, d, from, j)) {
                 continue;
             }
             float const f = (shadow.dir * n) * coef;
@@ -82,7 +91,7 @@ void tracePasses(scene const& s, ray current, int nearest, float t, Answers& ans
         }
         t = farLimit;
         countQuery(query::bounce);
-        nearest = nearestOf(answers, current, t, static_cast<unsigned>(nearest));
+        nearest = nearestOf(answers, current, t, from);
     }
     red = sumRed;
     green = sumGreen;

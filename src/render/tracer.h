@@ -21,6 +21,8 @@ struct scanAnswers {
     scene const& s;
 };
 
+inline unsigned leaving(scanAnswers const& /*scans*/, point const& /*hit*/, unsigned from) { return from; }
+
 inline int nearestOf(scanAnswers const& scans, ray const& r, float& t, unsigned /*from*/) {
     return scanNearest(scans.s, r, t);
 }

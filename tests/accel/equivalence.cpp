@@ -147,12 +147,24 @@ struct checkingAnswers {
     tally& out;
 };
 
-int nearestOf(checkingAnswers& check, ray const& r, float& t, unsigned from) {
+// A hit point as the index keeps it for the rays that leave it, beside its
+// sphere.
+struct checkedOrigin {
+    unsigned sphere;
+    listOrigin lists;
+};
+
+checkedOrigin leaving(checkingAnswers& check, point const& hit, unsigned from) {
+    return {from, leaving(check.index, hit, from)};
+}
+
+int nearestOf(checkingAnswers& check, ray const& r, float& t, checkedOrigin& origin) {
     sphereIndex& index = check.index;
+    unsigned const from = origin.sphere;
     float const start = t;
     int const expected = scanNearest(index.world, r, t);
     float fromT = start;
-    int const fromLists = nearestOf(index, r, fromT, from);
+    int const fromLists = nearestOf(index, r, fromT, origin.lists);
     compareNearest("lists", expected, t, fromLists, fromT, r, check.out);
     float treeT = start;
     int const fromTree = nearestHit(index.tree, index.world, r, treeT, -1);
@@ -161,10 +173,11 @@ int nearestOf(checkingAnswers& check, ray const& r, float& t, unsigned from) {
     return expected;
 }
 
-bool blockedOf(checkingAnswers& check, ray const& shadow, float d, unsigned from, unsigned lightIndex) {
+bool blockedOf(checkingAnswers& check, ray const& shadow, float d, checkedOrigin& origin, unsigned lightIndex) {
     sphereIndex& index = check.index;
+    unsigned const from = origin.sphere;
     bool const expected = scanShadow(index.world, shadow, d);
-    compareShadow("lists", expected, blockedOf(index, shadow, d, from, lightIndex), shadow, d, check.out);
+    compareShadow("lists", expected, blockedOf(index, shadow, d, origin.lists, lightIndex), shadow, d, check.out);
     compareShadow("tree", expected, anyHit(index.tree, index.world, shadow, d), shadow, d, check.out);
     checkShadowList(index, shadow, d, from, lightIndex, check.out);
     return expected;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -15,6 +16,7 @@
 
 #include "accel/bounds.h"
 #include "accel/candidates.h"
+#include "accel/indexed_tracer.h"
 #include "accel/sphere_tree.h"
 #include "equivalence.h"
 #include "render/camera.h"
@@ -630,6 +632,29 @@ TEST(Equivalence, IndexedAndLiteralImagesHaveTheSameBytes) {
     for (scene s : {randomScene(41), mirrors(3), hugeAndNaN(), tinyOnTheGrid()}) {
         s.width *= 3;  // a wider image than the ray-by-ray cases, cheaply
         expectSameImageFiles(s, "equivalence");
+    }
+}
+
+// A scene of scannedSpheres spheres or fewer has its shadow and reflected
+// rays answered by the plain scan, the others by the index: n large spheres
+// overlapping over the image, the palette's materials in turn, so that rays
+// bounce between them and the three lights shadow each other's spheres.
+scene fewSpheres(std::size_t n) {
+    std::mt19937 rng(static_cast<unsigned>(n));
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    scene s = frame(40, 30);
+    for (std::size_t i = 0; i < n; ++i) {
+        s.spheres.push_back({{uniform(0.0f, 40.0f), uniform(0.0f, 30.0f), uniform(-20.0f, 20.0f)},
+                             uniform(6.0f, 14.0f),
+                             static_cast<int>(i % s.materials.size())});
+    }
+    return s;
+}
+
+TEST(Equivalence, FewSpheresOnEachSideOfThePassesByScanHaveTheLiteralBytes) {
+    for (std::size_t n : {std::size_t{1}, std::size_t{3}, scannedSpheres, scannedSpheres + 1}) {
+        SCOPED_TRACE(n);
+        EXPECT_TRUE(expectSameImageFiles(fewSpheres(n), "few").tree);
     }
 }
 

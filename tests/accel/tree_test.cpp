@@ -17,7 +17,10 @@
 #include <vector>
 
 #include "accel/bounds.h"
+#include "accel/box_query.h"
+#include "accel/ray_query.h"
 #include "accel/sphere_tree.h"
+#include "render/camera.h"
 
 namespace {
 
@@ -314,6 +317,35 @@ TEST(SphereTree, KeepsTheFirstOfRepeatedSpheres) {
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(ids, (std::vector<unsigned>{0, 1, 2, 4, 6}));
     checkTree(s);
+}
+
+// A query up to farLimit takes the tree's pad of its class: no smaller, in
+// any coefficient, than the pad made for that very ray, from starts inside
+// the tree's box to the farthest a ray may start. Directions are stretched
+// into each class of the table in turn.
+TEST(SphereTree, QueriesUpToTheFarLimitArePaddedAtLeastAsTheirOwn) {
+    sphereTree const tree = buildTree(randomScene(6, 300));
+    ASSERT_TRUE(tree.farPadsReady);
+    double const stretches[] = {0.0, 9e-6, 9e-5, 9e-4};
+    point const starts[] = {{0.0f, 0.0f, 0.0f}, {50.0f, -20.0f, 30.0f}, {-9e6f, 4e6f, 9e6f}};
+    for (double stretch : stretches) {
+        for (point const& start : starts) {
+            ray const r{start, {static_cast<float>(std::sqrt(1.0 + stretch)), 0.0f, 0.0f}};
+            SCOPED_TRACE(stretch);
+            rayPad pad;
+            boxQuery q;
+            ASSERT_TRUE(rayQuery(tree, r, selfHitMargin, farLimit, pad, q));
+            float const from[3] = {start.x, start.y, start.z};
+            auto const largest = static_cast<double>(tree.largestRadius);
+            queryPad const own = padOfQuery(pad, reachLimit(pad, static_cast<double>(farLimit), largest),
+                                            farOf(from, tree.bounds), largest);
+            EXPECT_GE(q.perFar, own.perFar);
+            EXPECT_GE(q.slack, own.slack);
+            EXPECT_GE(q.perRadius, own.perRadius);
+            EXPECT_GE(q.constant, own.constant);
+            EXPECT_GE(q.reach, own.reach);
+        }
+    }
 }
 
 }  // namespace

@@ -107,7 +107,8 @@ struct listCase {
     unsigned long long keptBlockers;  // shadow rays answered by the kept blocker
 };
 
-// Without the inner spheres S's lists hold S and B: short, each made on its
+// With 7 inner spheres (9 in all, more than a scene whose rays the plain
+// scan answers) S's lists hold S, B and those 7: short, each made on its
 // first ask and then kept, so the first pixel makes both (its shadow list
 // and its nearby list) and the other 15 make none; 16 pixels make the scene
 // worth indexing.
@@ -120,7 +121,7 @@ struct listCase {
 // 2nd to 5th are answered by B kept: 4 in every case. Lists made on the 5th
 // ask would answer only 3 by B, on the 7th 5.
 listCase const listCases[] = {
-    {"ShortListsMadeAtTheFirstAsk", 16, 0, 1, 2, 0},      {"CrowdShadowListWaitsFiveAsks", 5, 64, 65, 64, 4},
+    {"ShortListsMadeAtTheFirstAsk", 16, 7, 1, 2, 0},      {"CrowdShadowListWaitsFiveAsks", 5, 64, 65, 64, 4},
     {"CrowdShadowListMadeOnTheSixth", 6, 64, 65, 65, 4},  {"CrowdNearbyListWaitsSevenAsks", 7, 64, 65, 65, 4},
     {"CrowdNearbyListMadeOnTheEighth", 8, 64, 65, 66, 4},
 };
