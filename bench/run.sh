@@ -11,6 +11,8 @@
 #   --quick (or BENCH_QUICK=1)  fewer runs and shorter limits, and none of the
 #                               largest crowded scenes, for a first look
 #   BENCH_KEEP=1                keep the scenes and images and print where
+#   BENCH_CPU=N                 time every program on CPU N (default: the
+#                               last CPU allowed); BENCH_CPU=any: unpinned
 #
 # Exit status: 1 when two programs write different bytes for any scene, 2
 # when they cannot be built or run. Timings vary between machines and only

@@ -64,7 +64,7 @@ def settings_for(quick):
     return Settings(
         runs=dict(budget=20, min_runs=3, max_runs=10),
         crowd_runs=dict(budget=5, min_runs=3, max_runs=7),
-        big_runs=dict(budget=10, min_runs=2, max_runs=3),
+        big_runs=dict(budget=30, min_runs=3, max_runs=5),
         timeout=120,
         crop_rows=6,
     )
@@ -606,6 +606,26 @@ def print_goals(b, crowds, library):
         )
 
 
+def pin_to_one_cpu():
+    """Every program timed runs on one CPU, the same for all: the programs
+    use one thread, and a run moved between CPUs, or run on one slower than
+    its peer's, varies more. The children inherit this process's affinity.
+    BENCH_CPU names the CPU (the last one allowed by default); BENCH_CPU=any
+    leaves them where the system puts them."""
+    choice = os.environ.get("BENCH_CPU", "")
+    if choice == "any" or not hasattr(os, "sched_setaffinity"):
+        print("timing on any CPU", file=sys.stderr)
+        return
+    allowed = sorted(os.sched_getaffinity(0))
+    cpu = int(choice) if choice else allowed[-1]
+    try:
+        os.sched_setaffinity(0, {cpu})
+    except (OSError, ValueError) as refused:
+        print(f"timing on any CPU: CPU {cpu} refused ({refused})", file=sys.stderr)
+        return
+    print(f"timing on CPU {cpu} (BENCH_CPU=N or BENCH_CPU=any to change)", file=sys.stderr)
+
+
 def main():
     parser = argparse.ArgumentParser(description="The benchmark's runs, byte checks and tables.")
     parser.add_argument("--build", required=True)
@@ -635,6 +655,7 @@ def main():
         if not os.access(path, os.X_OK):
             print(f"bench/run.sh: {path} ({name}) is not built", file=sys.stderr)
             return 2
+    pin_to_one_cpu()
     work = tempfile.mkdtemp(prefix="raytrace-bench.", dir=os.environ.get("TMPDIR", "/tmp"))
     if args.keep:
         print(f"scenes and images are kept in {work}")
