@@ -64,8 +64,7 @@ bool collect(sphereTree const& tree, segment const& seg, rayPad const& pad, unsi
         }
         return false;
     });
-    auto const self =
-        std::find_if(out.begin(), out.end(), [&](unsigned p) { return tree.leafIds[p] == own; });
+    auto const self = std::find_if(out.begin(), out.end(), [&](unsigned p) { return tree.leafIds[p] == own; });
     if (self != out.end()) {
         std::iter_swap(out.begin(), self);
     }
@@ -105,8 +104,9 @@ std::size_t innerPrefix(std::vector<unsigned>& found, sphereTree const& tree, sp
     if (!(ball <= segmentReach)) {
         return 0;
     }
-    auto const rest = std::stable_partition(
-        found.begin() + 1, found.end(), [&](unsigned b) { return mayBeatOwn(a, reach, tree.leafSpheres[b], ball, pad); });
+    auto const rest = std::stable_partition(found.begin() + 1, found.end(), [&](unsigned b) {
+        return mayBeatOwn(a, reach, tree.leafSpheres[b], ball, pad);
+    });
     return static_cast<std::size_t>(rest - found.begin());
 }
 
