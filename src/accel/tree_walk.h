@@ -116,7 +116,7 @@ bool walkNodes(sphereTree const& tree, boxQuery const& q, float const& high, Vis
         countWork(work::nodeVisit);
         float entry[width];
         unsigned const hits = meetsIn<L>(n, q, high, entry);
-        unsigned order[width];
+        unsigned order[width] = {};
         int const count = nearestFirst ? byEntry<L>(hits, entry, order) : byIndex<L>(hits, order);
         unsigned waiting[width];
         int nodeCount = 0;
