@@ -171,19 +171,6 @@ rayList nearbyList(Index& index, ray const& r, listOrigin& origin) {
                         : listFor(index.lists, index, origin.from, row, index.lists.lights, listKind::nearby);
 }
 
-// The same for a ray that starts at a hit point on sphere `from`.
-template <typename Index>
-rayList shadowList(Index& index, ray const& r, unsigned from, unsigned light) {
-    listOrigin origin = originOf(index.lists, r.start, from);
-    return shadowList(index, r, origin, light);
-}
-
-template <typename Index>
-rayList nearbyList(Index& index, ray const& r, unsigned from) {
-    listOrigin origin = originOf(index.lists, r.start, from);
-    return nearbyList(index, r, origin);
-}
-
 // The entries of sphere `from`'s lists, its row given now if it has none
 // yet; null outside the tree or without room. For the tests.
 listEntry const* shadowEntry(listCache& cache, unsigned from, unsigned light);

@@ -81,13 +81,3 @@ int nearestOf(sphereIndex& index, ray const& r, float& t, listOrigin& origin) {
     // So no sphere has a root within the span: the walk starts past it.
     return nearestHit(index.tree, index.world, r, t, nearest, nearbyWalkStart(span, length));
 }
-
-int nearestOf(sphereIndex& index, ray const& r, float& t, unsigned from) {
-    listOrigin origin = leaving(index, r.start, from);
-    return nearestOf(index, r, t, origin);
-}
-
-bool blockedOf(sphereIndex& index, ray const& shadow, float distance, unsigned from, unsigned lightIndex) {
-    listOrigin origin = leaving(index, shadow.start, from);
-    return blockedOf(index, shadow, distance, origin, lightIndex);
-}

@@ -29,7 +29,3 @@ int nearestOf(sphereIndex& index, ray const& r, float& t, listOrigin& from);
 // point towards light `lightIndex`: whether some sphere has a root strictly
 // between selfHitMargin and distance.
 bool blockedOf(sphereIndex& index, ray const& shadow, float distance, listOrigin& from, unsigned lightIndex);
-
-// The same for a ray that starts at a hit point on sphere `from`.
-int nearestOf(sphereIndex& index, ray const& r, float& t, unsigned from);
-bool blockedOf(sphereIndex& index, ray const& shadow, float distance, unsigned from, unsigned lightIndex);

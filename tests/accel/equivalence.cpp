@@ -84,9 +84,10 @@ bool listed(unsigned const* list, std::size_t count, sphereTree const& tree, uns
 }
 
 // Every sphere that blocks the shadow ray is in its list, when it has one.
-void checkShadowList(sphereIndex& index, ray const& r, float d, unsigned from, unsigned lightIndex, tally& out) {
+void checkShadowList(sphereIndex& index, ray const& r, float d, listOrigin& origin, unsigned lightIndex, tally& out) {
     scene const& s = index.world;
-    rayList const list = shadowList(index, r, from, lightIndex);
+    unsigned const from = origin.from;
+    rayList const list = shadowList(index, r, origin, lightIndex);
     if (list.members == nullptr) {
         return;
     }
@@ -102,9 +103,10 @@ void checkShadowList(sphereIndex& index, ray const& r, float d, unsigned from, u
 // Every sphere with a root at or below the ray's own sphere's root is in that
 // sphere's nearby list, when the ray has one, and within its inner prefix
 // when the list has one.
-void checkNearbyList(sphereIndex& index, ray const& r, unsigned from, tally& out) {
+void checkNearbyList(sphereIndex& index, ray const& r, listOrigin& origin, tally& out) {
     scene const& s = index.world;
-    rayList const list = nearbyList(index, r, from);
+    unsigned const from = origin.from;
+    rayList const list = nearbyList(index, r, origin);
     float own = farLimit;
     if (list.members == nullptr || !hitSphere(r, s.spheres[from], own)) {
         return;
@@ -147,39 +149,28 @@ struct checkingAnswers {
     tally& out;
 };
 
-// A hit point as the index keeps it for the rays that leave it, beside its
-// sphere.
-struct checkedOrigin {
-    unsigned sphere;
-    listOrigin lists;
-};
+listOrigin leaving(checkingAnswers& check, point const& hit, unsigned from) { return leaving(check.index, hit, from); }
 
-checkedOrigin leaving(checkingAnswers& check, point const& hit, unsigned from) {
-    return {from, leaving(check.index, hit, from)};
-}
-
-int nearestOf(checkingAnswers& check, ray const& r, float& t, checkedOrigin& origin) {
+int nearestOf(checkingAnswers& check, ray const& r, float& t, listOrigin& origin) {
     sphereIndex& index = check.index;
-    unsigned const from = origin.sphere;
     float const start = t;
     int const expected = scanNearest(index.world, r, t);
     float fromT = start;
-    int const fromLists = nearestOf(index, r, fromT, origin.lists);
+    int const fromLists = nearestOf(index, r, fromT, origin);
     compareNearest("lists", expected, t, fromLists, fromT, r, check.out);
     float treeT = start;
     int const fromTree = nearestHit(index.tree, index.world, r, treeT, -1);
     compareNearest("tree", expected, t, fromTree, treeT, r, check.out);
-    checkNearbyList(index, r, from, check.out);
+    checkNearbyList(index, r, origin, check.out);
     return expected;
 }
 
-bool blockedOf(checkingAnswers& check, ray const& shadow, float d, checkedOrigin& origin, unsigned lightIndex) {
+bool blockedOf(checkingAnswers& check, ray const& shadow, float d, listOrigin& origin, unsigned lightIndex) {
     sphereIndex& index = check.index;
-    unsigned const from = origin.sphere;
     bool const expected = scanShadow(index.world, shadow, d);
-    compareShadow("lists", expected, blockedOf(index, shadow, d, origin.lists, lightIndex), shadow, d, check.out);
+    compareShadow("lists", expected, blockedOf(index, shadow, d, origin, lightIndex), shadow, d, check.out);
     compareShadow("tree", expected, anyHit(index.tree, index.world, shadow, d), shadow, d, check.out);
-    checkShadowList(index, shadow, d, from, lightIndex, check.out);
+    checkShadowList(index, shadow, d, origin, lightIndex, check.out);
     return expected;
 }
 

@@ -554,7 +554,8 @@ listHistory askList(sphereIndex& index, unsigned from, unsigned which, int rays,
             ray const shadow{start, (1.0f / d) * toLight};
             bool const expected = scanShadow(s, shadow, d);
             ++out.rays;
-            if (blockedOf(index, shadow, d, from, which) != expected) {
+            listOrigin origin = leaving(index, start, from);
+            if (blockedOf(index, shadow, d, origin, which) != expected) {
                 ++out.mismatches;
             }
             if (entry->state == listState::waiting && expected && entry->lastBlocker != noBlocker &&
@@ -570,7 +571,8 @@ listHistory askList(sphereIndex& index, unsigned from, unsigned which, int rays,
             int const expected = scanNearest(s, reflected, t);
             float got = farLimit;
             ++out.rays;
-            if (nearestOf(index, reflected, got, from) != expected || got != t) {
+            listOrigin origin = leaving(index, start, from);
+            if (nearestOf(index, reflected, got, origin) != expected || got != t) {
                 ++out.mismatches;
             }
         }

@@ -37,7 +37,8 @@ void expectShadowAsTheScan(sphereIndex& index, unsigned from, float offset) {
     vecteur const toLight = lamp - start;
     float const d = std::sqrt(toLight * toLight);
     ray const shadow{start, (1.0f / d) * toLight};
-    EXPECT_EQ(blockedOf(index, shadow, d, from, 0), scanShadow(index.world, shadow, d)) << "from " << from;
+    listOrigin origin = leaving(index, start, from);
+    EXPECT_EQ(blockedOf(index, shadow, d, origin, 0), scanShadow(index.world, shadow, d)) << "from " << from;
 }
 
 std::size_t rowsGiven(listCache const& cache) { return cache.reachSquared.size(); }
@@ -57,7 +58,8 @@ TEST(ListCache, RowsAreGivenOnlyToSpheresWhoseListsServeARay) {
     ray const reflected{{20.0f, 10.0f, 46.0f}, {0.0f, 0.0f, -1.0f}};
     float t = farLimit;
     float want = farLimit;
-    EXPECT_EQ(nearestOf(index, reflected, t, 1), scanNearest(s, reflected, want));
+    listOrigin origin = leaving(index, reflected.start, 1);
+    EXPECT_EQ(nearestOf(index, reflected, t, origin), scanNearest(s, reflected, want));
     EXPECT_EQ(t, want);
     EXPECT_EQ(rowsGiven(index.lists), 1u);
     EXPECT_EQ(shadowEntry(index.lists, 1, 0)->state, listState::made);
