@@ -11,8 +11,10 @@
 #include <cstring>
 #include <string>
 
-#include "accel/extent.h"
-#include "accel/sphere_tree.h"
+#include "accel/kernel_set.h"
+#include "accel/tree/build/build.h"
+#include "accel/tree/extent.h"
+#include "accel/tree/sphere_tree.h"
 #include "scenegen/families.h"
 
 namespace {
@@ -78,7 +80,7 @@ int main(int argc, char** argv) {
     sphereTree tree;
     for (int r = 0; r < runs; ++r) {
         auto const start = std::chrono::steady_clock::now();
-        tree = buildTree(s);
+        tree = buildTree(s, chosenKernels().width);
         std::chrono::duration<double> const took = std::chrono::steady_clock::now() - start;
         best = std::min(best, took.count());
     }

@@ -12,6 +12,8 @@
 #include <string>
 
 #include "accel/index_build.h"
+#include "accel/kernel_set.h"
+#include "accel/tree/build/build.h"
 #include "scene/scene_file.h"
 
 namespace {
@@ -33,12 +35,12 @@ setupTimes timeSetup(scene const& s) {
         t.setup = seconds(std::chrono::steady_clock::now() - start).count();
     }
     auto const again = std::chrono::steady_clock::now();
-    sphereIndex index{s, buildTree(s), {}};
+    sphereIndex index{s, chosenKernels(), buildTree(s, chosenKernels().width), {}};
     auto const built = std::chrono::steady_clock::now();
     viewSweep sweep;
     startSweep(sweep, s, index.tree);
     auto const swept = std::chrono::steady_clock::now();
-    index.lists = makeCache(index);
+    index.lists = makeCache(index.tree, s);
     auto const cached = std::chrono::steady_clock::now();
     t.tree = seconds(built - again).count();
     t.sweep = seconds(swept - built).count();

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "accel/index_build.h"
+#include "accel/kernel_set.h"
+#include "accel/tree/build/build.h"
 #include "geometry/intersect.h"
 #include "render/passes.h"
 #include "render/tracer.h"
@@ -83,7 +85,7 @@ void indexedPixels(benchmark::State& state, char const* family) {
         for (pixel const& p : pixels) {
             ray const view = viewRay(p.x, p.y);
             float t = farLimit;
-            int const nearest = nearestHit(index.tree, s, view, t, -1);
+            int const nearest = index.kernels.nearest(index.tree, s, view, t, -1, selfHitMargin);
             float red = 0.0f;
             float green = 0.0f;
             float blue = 0.0f;
@@ -103,7 +105,7 @@ BENCHMARK_CAPTURE(indexedPixels, dense2000, "dense2000");
 void buildKernel(benchmark::State& state, char const* family) {
     scene const s = familyScene(family);
     for (auto _ : state) {
-        sphereTree tree = buildTree(s);
+        sphereTree tree = buildTree(s, chosenKernels().width);
         benchmark::DoNotOptimize(tree);
     }
 }

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "accel/indexed_draw.h"
+#include "accel/indexed_tracer.h"
 #include "render/draw.h"
 #include "scene/records.h"
 #include "scene/scene_file.h"

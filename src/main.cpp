@@ -1,6 +1,6 @@
 #include <iostream>
 
-#include "accel/indexed_draw.h"
+#include "accel/indexed_tracer.h"
 #include "render/draw.h"
 #include "run.h"
 

@@ -98,11 +98,6 @@ rayPad const& padOfClass(int k) { return padTable[k].pad; }
 
 rayPad const& padCovering(double stretch) { return padOfClass(padClassCovering(stretch)); }
 
-bool boundableRay(ray const& r, rayPad& pad) {
-    int padClass = 0;
-    return boundableRay(r, pad, padClass);
-}
-
 bool boundableRay(ray const& r, rayPad& pad, int& padClass) {
     point const& start = r.start;
     vecteur const& w = r.dir;

@@ -106,8 +106,7 @@ double stretchOf(vecteur const& dir);
 
 // False when the ray's components are not finite, its start is too far out
 // or its |dir|^2 is too far from 1 for the bound (U1); such rays are scanned.
-bool boundableRay(ray const& r, rayPad& pad);
-// The same, with the class of the pad.
+// Otherwise gives the pad and its class.
 bool boundableRay(ray const& r, rayPad& pad, int& padClass);
 
 // R14: the largest V a sphere of radius at most R can have and still have a

@@ -1,57 +1,40 @@
 #pragma once
 
-#include <cstddef>
+#include <string>
 
+#include "accel/index_build.h"
 #include "accel/sphere_index.h"
-#include "accel/view_sweep.h"
-#include "geometry/ray.h"
-#include "render/passes.h"
-#include "render/tracer.h"
+#include "accel/view/sweep.h"
 #include "scene/records.h"
 
-// The indexed pixel, for the raster loop of render/draw.h: the first hit
-// among the view ray's candidates, then the passes answered by the index.
-// It gives the bytes of the plain scan: every candidate is still decided by
-// hitSphere.
+// The indexed pixels, for the raster loop of render/draw.h (drawWith): view
+// rays from the sweep's candidates of their column, or from the tree without
+// room for a sweep, then the passes answered by the index. They give the
+// bytes of the plain scan: every candidate is still decided by hitSphere.
+struct indexedTracer {
+    sphereIndex& index;
+    viewSweep* sweep = nullptr;  // started (startSweep); null: view rays take the tree
+    bool scannedPasses = false;  // the plain scan answers the shadow and reflected rays
+};
 
-// A scene of at most this many spheres has its shadow and reflected rays
-// answered by the plain scan: testing every sphere costs less than finding
-// a ray's list and testing it. Measured in instructions on scenes of 2 to
-// 12 large spheres in 320 x 240 with two lights, where the scan took 35% to
-// 8% fewer from 2 to 8 spheres and 12% more at 12.
-constexpr std::size_t scannedSpheres = 8;
+void startRow(indexedTracer& tracer, int y);
+int blackUntil(indexedTracer& tracer, int x);
 
-inline bool passesScanned(scene const& s) { return s.spheres.size() <= scannedSpheres; }
-
-// The passes of a pixel from its first hit, asked of the plain scan or of
-// the index.
-inline void finishPixel(sphereIndex& index, bool scanned, ray const& view, int nearest, float t, float& red,
-                        float& green, float& blue) {
-    if (scanned) {
-        scanAnswers plain{index.world};
-        tracePasses(index.world, view, nearest, t, plain, red, green, blue);
-        return;
-    }
-    tracePasses(index.world, view, nearest, t, index, red, green, blue);
+// A packet of pixels in the index's kernels; the tracer's column must be x
+// (blackUntil(tracer, x) was asked last).
+inline int traceRun(indexedTracer& tracer, int x, int y, int count, float* red, float* green, float* blue) {
+    return tracer.index.kernels.packet(tracer, x, y, count, red, green, blue);
 }
 
-// View rays from the sweep's candidates of their column.
-struct sweepTracer {
-    sphereIndex& index;
-    viewSweep& sweep;          // started (startSweep)
-    bool scansPasses = false;  // passesScanned
-};
+// The tracer of a built index.
+inline indexedTracer tracerOf(builtIndex& built) {
+    return {built.index, built.parts.spans ? &built.sweep : nullptr, built.parts.scannedPasses};
+}
 
-void startRow(sweepTracer& tracer, int y);
-int blackUntil(sweepTracer& tracer, int x);
-void trace(sweepTracer& tracer, int x, int y, float& red, float& green, float& blue);
+// draw (render/draw.h) with the indexed tracer: the same bytes, faster.
+// Short of memory for the tree it falls back to the plain scan; short of
+// memory for the view sweep or a list, those rays take the tree.
+bool drawIndexed(char* fileName, scene const& s, std::string& problem);
 
-// The same pixels without room for a sweep: view rays take the tree.
-struct treeTracer {
-    sphereIndex& index;
-    bool scansPasses = false;
-};
-
-void startRow(treeTracer& tracer, int y);
-int blackUntil(treeTracer& tracer, int x);
-void trace(treeTracer& tracer, int x, int y, float& red, float& green, float& blue);
+// drawIndexed, telling which parts of the index it built.
+bool drawIndexedReporting(char* fileName, scene const& s, std::string& problem, indexParts& built);

@@ -4,24 +4,24 @@
 #include <cmath>
 
 #include "accel/bounds.h"
-#include "accel/candidates.h"
-#include "accel/sphere_lists.h"
-#include "accel/tree_walk.h"
+#include "accel/lists/cache.h"
+#include "accel/tree/decide.h"
+#include "accel/tree/walk.h"
 #include "render/query_count.h"
 
-bool blockedOf(sphereIndex& index, ray const& shadow, float distance, listOrigin& from, unsigned lightIndex) {
-    rayList const list = shadowList(index, shadow, from, lightIndex);
+bool blockedOf(sphereIndex& index, ray const& shadow, float distance, listOrigin& origin, unsigned lightIndex) {
+    rayList const list = shadowList(index.lists, sourceOf(index), shadow, origin, lightIndex);
     std::vector<sphere> const& spheres = index.world.spheres;
     if (list.members == nullptr) {
         if (list.lastBlocker == nullptr) {
-            return anyHit(index.tree, index.world, shadow, distance);
+            return index.kernels.blocker(index.tree, index.world, shadow, distance) >= 0;
         }
         unsigned& last = *list.lastBlocker;
         if (last != noBlocker && blocks(spheres[last], shadow, distance)) {
             countWork(work::keptBlocker);
             return true;
         }
-        int const found = blockerOf(index.tree, index.world, shadow, distance);
+        int const found = index.kernels.blocker(index.tree, index.world, shadow, distance);
         if (found >= 0) {
             last = static_cast<unsigned>(found);
         }
@@ -50,10 +50,10 @@ void considerList(sphereIndex const& index, rayList const& list, std::size_t k, 
 }  // namespace
 
 int nearestOf(sphereIndex& index, ray const& r, float& t, listOrigin& origin) {
-    rayList const list = nearbyList(index, r, origin);
+    rayList const list = nearbyList(index.lists, sourceOf(index), r, origin);
     unsigned const from = origin.from;
     if (list.members == nullptr) {
-        return nearestHit(index.tree, index.world, r, t, -1);
+        return index.kernels.nearest(index.tree, index.world, r, t, -1, selfHitMargin);
     }
     int nearest = -1;
     if (list.inner > 0) {
@@ -79,5 +79,5 @@ int nearestOf(sphereIndex& index, ray const& r, float& t, listOrigin& origin) {
         return nearest;
     }
     // So no sphere has a root within the span: the walk starts past it.
-    return nearestHit(index.tree, index.world, r, t, nearest, nearbyWalkStart(span, length));
+    return index.kernels.nearest(index.tree, index.world, r, t, nearest, nearbyWalkStart(span, length));
 }

@@ -13,16 +13,16 @@
 #include <sstream>
 #include <string>
 
-#include "accel/box_query.h"
-#include "accel/cpu_features.h"
-#include "accel/extent.h"
-#include "accel/lanes.h"
-#include "accel/lanes_pair.h"
-#include "accel/node_test.h"
-#include "accel/tree_avx2.h"
+#include "accel/kernel_set.h"
+#include "accel/simd/lanes.h"
+#include "accel/simd/lanes_pair.h"
+#include "accel/tree/box_query.h"
+#include "accel/tree/box_test.h"
+#include "accel/tree/extent.h"
 #include "equivalence.h"
 #include "geometry/intersect.h"
 #include "render/camera.h"
+#include "tree/avx2_meets.h"
 
 // Each bound of bounds.h against hitSphere itself, on random cases made to
 // sit where the rounding is worst: near-tangent rays, radii at and near
@@ -476,7 +476,8 @@ bool randomRayCase(dice& d, rayCase& out) {
         return false;
     }
     // Rounding can take |dir|^2 just past the slack; such rays are scanned.
-    return boundableRay(out.r, out.pad);
+    int padClass = 0;
+    return boundableRay(out.r, out.pad, padClass);
 }
 
 wide distanceBetween(point const& a, point const& b) {
@@ -815,8 +816,8 @@ TEST(BoundsMeets, EightPortableLanesReportEveryChildTheExactlyPaddedBoxMeetsNoLa
 // The AVX2 test must also give the portable one's bits and entries, bit for
 // bit: the walks of the two kinds then visit the same leaves in the same order.
 TEST(BoundsMeets, EightAvx2LanesReportEveryChildAndAnswerAsThePortableLanes) {
-    if (!cpuHasAvx2()) {
-        GTEST_SKIP() << "this CPU has no AVX2";
+    if (kernelsNamed("avx2") == nullptr) {
+        GTEST_SKIP() << "this CPU does not run the avx2 kernels";
     }
     long long differences = 0;
     expectEveryMeetingReported<8>("meets, eight AVX2 lanes", 5152,

@@ -13,10 +13,8 @@
 
 #include <unistd.h>
 
-#include "accel/cpu_features.h"
-#include "accel/indexed_draw.h"
 #include "accel/indexed_tracer.h"
-#include "accel/lanes.h"
+#include "accel/kernel_set.h"
 #include "geometry/intersect.h"
 #include "packet_compare.h"
 #include "render/camera.h"
@@ -87,7 +85,7 @@ bool listed(unsigned const* list, std::size_t count, sphereTree const& tree, uns
 void checkShadowList(sphereIndex& index, ray const& r, float d, listOrigin& origin, unsigned lightIndex, tally& out) {
     scene const& s = index.world;
     unsigned const from = origin.from;
-    rayList const list = shadowList(index, r, origin, lightIndex);
+    rayList const list = shadowList(index.lists, sourceOf(index), r, origin, lightIndex);
     if (list.members == nullptr) {
         return;
     }
@@ -106,7 +104,7 @@ void checkShadowList(sphereIndex& index, ray const& r, float d, listOrigin& orig
 void checkNearbyList(sphereIndex& index, ray const& r, listOrigin& origin, tally& out) {
     scene const& s = index.world;
     unsigned const from = origin.from;
-    rayList const list = nearbyList(index, r, origin);
+    rayList const list = nearbyList(index.lists, sourceOf(index), r, origin);
     float own = farLimit;
     if (list.members == nullptr || !hitSphere(r, s.spheres[from], own)) {
         return;
@@ -159,7 +157,7 @@ int nearestOf(checkingAnswers& check, ray const& r, float& t, listOrigin& origin
     int const fromLists = nearestOf(index, r, fromT, origin);
     compareNearest("lists", expected, t, fromLists, fromT, r, check.out);
     float treeT = start;
-    int const fromTree = nearestHit(index.tree, index.world, r, treeT, -1);
+    int const fromTree = index.kernels.nearest(index.tree, index.world, r, treeT, -1, selfHitMargin);
     compareNearest("tree", expected, t, fromTree, treeT, r, check.out);
     checkNearbyList(index, r, origin, check.out);
     return expected;
@@ -169,7 +167,8 @@ bool blockedOf(checkingAnswers& check, ray const& shadow, float d, listOrigin& o
     sphereIndex& index = check.index;
     bool const expected = scanShadow(index.world, shadow, d);
     compareShadow("lists", expected, blockedOf(index, shadow, d, origin, lightIndex), shadow, d, check.out);
-    compareShadow("tree", expected, anyHit(index.tree, index.world, shadow, d), shadow, d, check.out);
+    compareShadow("tree", expected, index.kernels.blocker(index.tree, index.world, shadow, d) >= 0, shadow, d,
+                  check.out);
     checkShadowList(index, shadow, d, origin, lightIndex, check.out);
     return expected;
 }
@@ -182,9 +181,9 @@ void compareRay(sphereIndex const& index, ray const& r, float limit, tally& out)
     float t = farLimit;
     int const expected = scanNearest(s, r, t);
     float gotT = farLimit;
-    int const got = nearestHit(tree, s, r, gotT, -1);
+    int const got = index.kernels.nearest(tree, s, r, gotT, -1, selfHitMargin);
     compareNearest("tree", expected, t, got, gotT, r, out);
-    compareShadow("tree", scanShadow(s, r, limit), anyHit(tree, s, r, limit), r, limit, out);
+    compareShadow("tree", scanShadow(s, r, limit), index.kernels.blocker(tree, s, r, limit) >= 0, r, limit, out);
 }
 
 void compareImage(builtIndex& built, tally& out, bool packets) {
@@ -194,9 +193,9 @@ void compareImage(builtIndex& built, tally& out, bool packets) {
     // Scenes without a bounded sphere keep no lists.
     ASSERT_TRUE(built.parts.tree && built.parts.spans);
     viewSweep const& sweep = built.sweep;
-    sweepTracer tracer{index, built.sweep};
+    indexedTracer tracer{index, &built.sweep};
     // The tracer without room for a sweep: view rays take the tree.
-    treeTracer withoutSpans{index};
+    indexedTracer withoutSpans{index};
     checkingAnswers answers{index, out};
     for (int y = 0; y < s.height; ++y) {
         startRow(tracer, y);
@@ -208,13 +207,14 @@ void compareImage(builtIndex& built, tally& out, bool packets) {
             float want[3];
             tracePasses(s, view, nearest, t, answers, want[0], want[1], want[2]);
 
-            // The indexed tracer itself, as the raster loop drives it.
+            // The indexed tracer itself, as the raster loop drives it, a
+            // packet of one pixel at every column.
             float have[3] = {0.0f, 0.0f, 0.0f};
             if (blackUntil(tracer, x) == x) {
-                trace(tracer, x, y, have[0], have[1], have[2]);
+                traceRun(tracer, x, y, 1, &have[0], &have[1], &have[2]);
             }
             float treeOnly[3];
-            trace(withoutSpans, x, y, treeOnly[0], treeOnly[1], treeOnly[2]);
+            traceRun(withoutSpans, x, y, 1, &treeOnly[0], &treeOnly[1], &treeOnly[2]);
             ++out.rays;
             if (std::memcmp(want, have, sizeof want) != 0 || std::memcmp(want, treeOnly, sizeof want) != 0) {
                 note(out, "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") differs from tracePixel");
@@ -253,20 +253,19 @@ indexParts expectSameImageFiles(scene const& s, std::string const& tag) {
     return parts;
 }
 
-std::vector<kernel> everyKernel() { return {kernel::four, kernel::eight, kernel::eightAvx2}; }
+std::vector<char const*> everyKernelName() { return {"four", "eight", "avx2"}; }
 
-bool runsHere(kernel kind) { return kind != kernel::eightAvx2 || cpuHasAvx2(); }
+bool ownPackets(kernelSet const& set) { return std::strcmp(set.name, "eight") != 0; }
 
-char const* nameOf(kernel kind) {
-    switch (kind) {
-        case kernel::four:
-            return "four";
-        case kernel::eight:
-            return "eight";
-        case kernel::eightAvx2:
-            return "eightAvx2";
+listEntry const* listEntryOf(sphereIndex& index, unsigned from, std::size_t list) {
+    listCache& cache = index.lists;
+    if (!holdsLists(cache) || cache.rowOf[from] == noRow) {
+        return nullptr;
     }
-    return "?";
+    if (cache.rowOf[from] == rowDue && firstRow(cache, index.world, from, 0.0) == noRow) {
+        return nullptr;
+    }
+    return &entryOf(cache, index.world, cache.rowOf[from], list);
 }
 
 int testScale() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "accel/index_build.h"
+#include "accel/kernel_set.h"
 #include "geometry/ray.h"
 #include "scene/records.h"
 
@@ -36,10 +37,18 @@ void compareImage(builtIndex& built, tally& out, bool packets = true);
 // pixel, and gives which parts of the index the indexed draw built.
 indexParts expectSameImageFiles(scene const& s, std::string const& tag);
 
-// Every kind of tree: the AVX2 one is skipped where this CPU cannot run it.
-std::vector<kernel> everyKernel();
-bool runsHere(kernel kind);
-char const* nameOf(kernel kind);
+// The name of every kernel set, whether this CPU runs it or not: the tests
+// of a set that kernelsNamed does not give here are skipped.
+std::vector<char const*> everyKernelName();
+
+// Whether the set's packets are its own: the eight-wide set of baseline
+// lanes traces its packets as the four-wide one does.
+bool ownPackets(kernelSet const& set);
+
+// The entry of list `list` (one per light, then the nearby one) of sphere
+// `from`, its row given now if it has none yet; null outside the tree or
+// without room.
+listEntry const* listEntryOf(sphereIndex& index, unsigned from, std::size_t list);
 
 // A factor from RAYTRACE_TEST_SCALE (default 1) for the sizes of the
 // generated cases.

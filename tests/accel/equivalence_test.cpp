@@ -15,9 +15,10 @@
 #include <vector>
 
 #include "accel/bounds.h"
-#include "accel/candidates.h"
 #include "accel/indexed_tracer.h"
-#include "accel/sphere_tree.h"
+#include "accel/tree/build/build.h"
+#include "accel/tree/decide.h"
+#include "accel/tree/sphere_tree.h"
 #include "equivalence.h"
 #include "render/camera.h"
 #include "render/tracer.h"
@@ -278,18 +279,7 @@ struct namedScene {
 
 void PrintTo(namedScene const& n, std::ostream* out) { *out << n.name; }
 
-class Equivalence : public testing::TestWithParam<std::tuple<namedScene, kernel>> {};
-
-// The kinds of tree this CPU runs, for the tests that loop over them.
-std::vector<kernel> kernelsHere() {
-    std::vector<kernel> here;
-    for (kernel kind : everyKernel()) {
-        if (runsHere(kind)) {
-            here.push_back(kind);
-        }
-    }
-    return here;
-}
+class Equivalence : public testing::TestWithParam<std::tuple<namedScene, char const*>> {};
 
 void expectNoMismatch(tally const& t, char const* what) {
     EXPECT_EQ(t.mismatches, 0) << what << ": first mismatch: " << t.first;
@@ -297,12 +287,13 @@ void expectNoMismatch(tally const& t, char const* what) {
 }
 
 TEST_P(Equivalence, EveryRayOfEveryPixel) {
-    auto const& [named, kind] = GetParam();
-    if (!runsHere(kind)) {
-        GTEST_SKIP() << "this CPU has no AVX2";
+    auto const& [named, name] = GetParam();
+    kernelSet const* set = kernelsNamed(name);
+    if (set == nullptr) {
+        GTEST_SKIP() << "this CPU does not run the " << name << " kernels";
     }
     scene const s = named.make();
-    builtIndex built = buildIndex(s, kind);
+    builtIndex built = buildIndex(s, *set);
     tally t;
     compareImage(built, t);
     expectNoMismatch(t, named.name);
@@ -381,13 +372,17 @@ void checkNode(treeCheck& c, std::vector<wideNode<width>> const& nodes, std::uin
 }
 
 TEST_P(Equivalence, TreeHoldsEveryDistinctSphereOnceInsideEveryBoxAboveIt) {
-    auto const& [named, kind] = GetParam();
+    auto const& [named, name] = GetParam();
+    kernelSet const* set = kernelsNamed(name);
+    if (set == nullptr) {
+        GTEST_SKIP() << "this CPU does not run the " << name << " kernels";
+    }
     scene const s = named.make();
-    sphereTree const tree = buildTree(s, kind);
-    ASSERT_EQ(tree.kind, kind);
+    sphereTree const tree = buildTree(s, set->width);
+    ASSERT_EQ(tree.width, set->width);
     treeCheck c{tree, std::vector<int>(tree.leafSpheres.size(), 0), 0, {}};
     std::vector<std::pair<std::uint32_t, unsigned>> boxes;
-    if (kind == kernel::four) {
+    if (set->width == 4) {
         ASSERT_TRUE(tree.nodes8.empty());
         if (!tree.nodes4.empty()) {
             checkNode(c, tree.nodes4, 0, boxes);
@@ -437,9 +432,9 @@ INSTANTIATE_TEST_SUITE_P(
                                      // Fewer disks than rows, and more.
                                      namedScene{"edgesTall", [] { return edges(12, 150, 100); }},
                                      namedScene{"edgesWide", [] { return edges(150, 12, 100); }}),
-                     testing::ValuesIn(everyKernel())),
-    [](testing::TestParamInfo<std::tuple<namedScene, kernel>> const& info) {
-        return std::string(std::get<0>(info.param).name) + "_" + nameOf(std::get<1>(info.param));
+                     testing::ValuesIn(everyKernelName())),
+    [](testing::TestParamInfo<std::tuple<namedScene, char const*>> const& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param);
     });
 
 TEST(Equivalence, SeededRandomScenes) {
@@ -449,16 +444,16 @@ TEST(Equivalence, SeededRandomScenes) {
         scene const s = randomScene(static_cast<unsigned>(seed));
         scene const m = mirrors(static_cast<unsigned>(seed));
         scene const c = crowd(static_cast<unsigned>(seed), 1500 + 300 * (seed % 5));
-        for (kernel kind : kernelsHere()) {
-            bool const packets = kind == kernel::four;
-            builtIndex index = buildIndex(s, kind);
+        for (kernelSet const* set : kernelsHere()) {
+            bool const packets = ownPackets(*set);
+            builtIndex index = buildIndex(s, *set);
             compareImage(index, t, packets);
             if (seed % 3 == 0) {
-                builtIndex mirrored = buildIndex(m, kind);
+                builtIndex mirrored = buildIndex(m, *set);
                 compareImage(mirrored, t, packets);
             }
             if (seed % 6 == 1) {
-                builtIndex crowded = buildIndex(c, kind);
+                builtIndex crowded = buildIndex(c, *set);
                 compareImage(crowded, t, packets);
             }
         }
@@ -504,14 +499,14 @@ void expectRaysFromBoxFacesAsTheScans(sphereIndex const& index, std::mt19937& rn
         d = skew * d;
         compareRay(index, {start, d}, uniform(0.05f, 300.0f), t);
     }
-    expectNoMismatch(t, nameOf(index.tree.kind));
+    expectNoMismatch(t, index.kernels.name);
 }
 
 TEST(Equivalence, RaysFromBoxFacesAndSkewedDirections) {
     scene const s = randomScene(5);
-    for (kernel kind : kernelsHere()) {
+    for (kernelSet const* set : kernelsHere()) {
         std::mt19937 rng(99);
-        builtIndex const built = buildIndex(s, kind);
+        builtIndex const built = buildIndex(s, *set);
         expectRaysFromBoxFacesAsTheScans(built.index, rng);
     }
 }
@@ -541,8 +536,7 @@ struct listHistory {
 listHistory askList(sphereIndex& index, unsigned from, unsigned which, int rays, std::mt19937& rng, tally& out) {
     scene const& s = index.world;
     sphere const& own = s.spheres[from];
-    listEntry const* entry =
-        which < s.lights.size() ? shadowEntry(index.lists, from, which) : nearbyEntry(index.lists, from);
+    listEntry const* entry = listEntryOf(index, from, which);
     listHistory history;
     for (int k = 1; k <= rays; ++k) {
         vecteur n{};
@@ -586,12 +580,12 @@ listHistory askList(sphereIndex& index, unsigned from, unsigned which, int rays,
 // In a crowd a list waits for several rays and then is made; the answers
 // are the scans' all along, and so are those of the tree and the kept
 // blocker while the list waits.
-void expectWaitingListsAsTheScans(scene const& s, kernel kind) {
-    builtIndex built = buildIndex(s, kind);
+void expectWaitingListsAsTheScans(scene const& s, kernelSet const& set) {
+    builtIndex built = buildIndex(s, set);
     sphereIndex& index = built.index;
     std::mt19937 rng(5);
     tally t;
-    ASSERT_TRUE(kept(index.lists));
+    ASSERT_TRUE(holdsLists(index.lists));
     auto const perSphere = static_cast<unsigned>(s.lights.size() + 1);
     std::vector<unsigned> const& order = index.tree.leafIds;
     // The first lists are made at once and tell the crowd from their length.
@@ -624,9 +618,9 @@ void expectWaitingListsAsTheScans(scene const& s, kernel kind) {
 
 TEST(Equivalence, ListsThatWaitAnswerAsTheScansBeforeAndAfterTheyAreMade) {
     scene const s = crowd(23, 2500);
-    for (kernel kind : kernelsHere()) {
-        SCOPED_TRACE(nameOf(kind));
-        expectWaitingListsAsTheScans(s, kind);
+    for (kernelSet const* set : kernelsHere()) {
+        SCOPED_TRACE(set->name);
+        expectWaitingListsAsTheScans(s, *set);
     }
 }
 
@@ -637,7 +631,7 @@ TEST(Equivalence, IndexedAndLiteralImagesHaveTheSameBytes) {
     }
 }
 
-// A scene of scannedSpheres spheres or fewer has its shadow and reflected
+// A scene of plainSpheres spheres or fewer has its shadow and reflected
 // rays answered by the plain scan, the others by the index: n large spheres
 // overlapping over the image, the palette's materials in turn, so that rays
 // bounce between them and the three lights shadow each other's spheres.
@@ -654,9 +648,11 @@ scene fewSpheres(std::size_t n) {
 }
 
 TEST(Equivalence, FewSpheresOnEachSideOfThePassesByScanHaveTheLiteralBytes) {
-    for (std::size_t n : {std::size_t{1}, std::size_t{3}, scannedSpheres, scannedSpheres + 1}) {
+    for (std::size_t n : {std::size_t{1}, std::size_t{3}, plainSpheres, plainSpheres + 1}) {
         SCOPED_TRACE(n);
-        EXPECT_TRUE(expectSameImageFiles(fewSpheres(n), "few").tree);
+        indexParts const parts = expectSameImageFiles(fewSpheres(n), "few");
+        EXPECT_TRUE(parts.tree);
+        EXPECT_EQ(parts.scannedPasses, n <= plainSpheres);
     }
 }
 

@@ -5,12 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "accel/cpu_features.h"
 #include "accel/indexed_tracer.h"
-#include "accel/lanes.h"
-#include "accel/packet_avx2.h"
-#include "accel/packet_pixels.h"
-#include "accel/view_sweep.h"
+#include "accel/view/sweep.h"
 #include "equivalence.h"
 #include "render/draw.h"
 #include "render/tracer.h"
@@ -33,15 +29,14 @@ inline bool samePixel(float const a[3], float const b[3]) {
     return true;
 }
 
-// One sweep of the rows of s, each packet traced by trace(tracer, x, y,
-// count, red, green, blue), at most width pixels: packets start where the
+// One sweep of the rows of s, each packet traced by traceRun, at most width
+// pixels: packets start where the
 // raster loop starts them (after each black run) or, with everyColumn, at
 // every column, black ones included, so that every lane meets every column.
 // Each pixel traced, and each one the tracer calls black, is compared with
 // tracePixel's colours in expected, row by row.
-template <typename Tracer, typename Trace>
-void comparePacketRows(Tracer& tracer, Trace const& trace, int width, scene const& s,
-                       std::vector<float> const& expected, bool everyColumn, std::string const& what, tally& out) {
+inline void comparePacketRows(indexedTracer& tracer, int width, scene const& s, std::vector<float> const& expected,
+                              bool everyColumn, std::string const& what, tally& out) {
     for (int y = 0; y < s.height; ++y) {
         startRow(tracer, y);
         int x = 0;
@@ -50,7 +45,7 @@ void comparePacketRows(Tracer& tracer, Trace const& trace, int width, scene cons
             float got[3][longestRun] = {};
             int traced = blackEnd > x ? 1 : 0;
             if (traced == 0 || everyColumn) {
-                traced = trace(tracer, x, y, s.width - x, got[0], got[1], got[2]);
+                traced = traceRun(tracer, x, y, s.width - x, got[0], got[1], got[2]);
             }
             ++out.rays;
             if (traced < 1 || traced > width || traced > s.width - x) {
@@ -73,9 +68,8 @@ void comparePacketRows(Tracer& tracer, Trace const& trace, int width, scene cons
     }
 }
 
-// Every pixel of the index's scene as packets, four lanes wide and, where the
-// CPU has AVX2, eight, from a sweep of their own and from the tree alone,
-// against tracePixel.
+// Every pixel of the index's scene as packets of its kernels, from a sweep
+// of their own and from the tree alone, against tracePixel.
 inline void comparePackets(sphereIndex& index, tally& out) {
     scene const& s = index.world;
     // tracePixel's colours, row by row, worked out once for every sweep.
@@ -87,29 +81,15 @@ inline void comparePackets(sphereIndex& index, tally& out) {
             expected.insert(expected.end(), want, want + 3);
         }
     }
-    auto const four = [](auto& tracer, int x, int y, int count, float* red, float* green, float* blue) {
-        return tracePacket<lanes4, 4>(tracer, x, y, count, red, green, blue);
-    };
-    auto const eight = [](auto& tracer, int x, int y, int count, float* red, float* green, float* blue) {
-        return tracePacketAvx2(tracer, x, y, count, red, green, blue);
-    };
-    for (int width : {4, 8}) {
-        if (width == 8 && !cpuHasAvx2()) {
-            continue;
-        }
-        for (bool everyColumn : {false, true}) {
-            std::string const lanes = std::to_string(width) + " lanes";
-            viewSweep sweep;
-            startSweep(sweep, s, index.tree);
-            sweepTracer swept{index, sweep};
-            treeTracer walked{index};
-            if (width == 4) {
-                comparePacketRows(swept, four, 4, s, expected, everyColumn, "(swept, " + lanes + ")", out);
-                comparePacketRows(walked, four, 4, s, expected, everyColumn, "(tree, " + lanes + ")", out);
-            } else {
-                comparePacketRows(swept, eight, 8, s, expected, everyColumn, "(swept, " + lanes + ")", out);
-                comparePacketRows(walked, eight, 8, s, expected, everyColumn, "(tree, " + lanes + ")", out);
-            }
-        }
+    std::string const lanes = std::string(index.kernels.name) + " kernels";
+    for (bool everyColumn : {false, true}) {
+        viewSweep sweep;
+        startSweep(sweep, s, index.tree);
+        indexedTracer swept{index, &sweep};
+        indexedTracer walked{index};
+        comparePacketRows(swept, static_cast<int>(index.kernels.width), s, expected, everyColumn,
+                          "(swept, " + lanes + ")", out);
+        comparePacketRows(walked, static_cast<int>(index.kernels.width), s, expected, everyColumn,
+                          "(tree, " + lanes + ")", out);
     }
 }

@@ -21,7 +21,7 @@
 #include <tuple>
 #include <vector>
 
-#include "accel/indexed_draw.h"
+#include "accel/indexed_tracer.h"
 #include "render/draw.h"
 #include "render/image_file.h"
 #include "run.h"

@@ -1,6 +1,6 @@
 #include "render/draw.h"
 
-#include "accel/indexed_draw.h"
+#include "accel/indexed_tracer.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,0 +1,119 @@
+#include "accel/lists/cache.h"
+
+#include <new>
+
+#include "accel/bounds.h"
+#include "accel/lists/collect.h"
+#include "render/query_count.h"
+
+namespace {
+
+// Lists for more (sphere, list) pairs than this are not kept at all.
+constexpr std::size_t pairLimit = std::size_t{1} << 23;
+// A longer list is slower than the tree, and lists together stay within
+// 32 MiB; lists beyond either take the tree.
+constexpr std::size_t listLimit = 64;
+static_assert(listLimit <= 255, "a list's length is kept in a byte");
+constexpr std::size_t memberLimit = std::size_t{1} << 23;
+
+// A crowd: once crowdSample lists are collected, their average length above
+// crowdedLength. The asks a list waits for there. docs/benchmark.md gives
+// the measurements behind the four.
+constexpr std::size_t crowdedLength = 12;
+constexpr std::size_t crowdSample = 64;  // lists collected before the average counts
+constexpr unsigned shadowAsks = 6;
+constexpr unsigned nearbyAsks = 8;
+
+// Whether a waiting list is to be made for the ray asking now.
+bool listDue(listCache& cache, listEntry& entry, unsigned due) {
+    bool const crowded = cache.collected >= crowdSample && cache.collectedMembers > crowdedLength * cache.collected;
+    if (!crowded) {
+        return true;
+    }
+    return ++entry.asks >= due;
+}
+
+// Keeps the spheres collected for a list, or refuses it.
+void store(listCache& cache, listEntry& entry, collection got, std::vector<unsigned> const& found) {
+    if (got == collection::noBounds) {
+        return;
+    }
+    countWork(work::listMade);
+    ++cache.collected;
+    cache.collectedMembers += found.size();
+    if (got != collection::kept || cache.members.size() + found.size() > memberLimit) {
+        return;
+    }
+    cache.members.insert(cache.members.end(), found.begin(), found.end());
+    entry.first = static_cast<unsigned>(cache.members.size() - found.size());
+    entry.count = static_cast<unsigned char>(found.size());
+    entry.state = listState::made;
+}
+
+// Collects and keeps list `list` of row `row` (lights for the nearby one).
+void makeList(listCache& cache, listSource const& source, unsigned from, unsigned row, std::size_t list) {
+    listEntry& entry = entryOf(cache, source.world, row, list);
+    entry.state = listState::refused;
+    try {
+        std::vector<unsigned> found;
+        if (list < source.world.lights.size()) {
+            auto const light = static_cast<unsigned>(list);
+            store(cache, entry, collectShadow(source, from, light, listLimit, found), found);
+            return;
+        }
+        std::size_t inner = 0;
+        store(cache, entry, collectNearby(source, from, listLimit, found, inner), found);
+        if (entry.state == listState::made) {
+            cache.inner[row] = static_cast<unsigned>(inner);
+        }
+    } catch (std::bad_alloc const&) {
+        entry.state = listState::refused;
+    }
+}
+
+}  // namespace
+
+void askWaiting(listCache& cache, listSource const& source, unsigned from, unsigned row, std::size_t list,
+                listKind kind) {
+    if (listDue(cache, entryOf(cache, source.world, row, list), kind == listKind::shadow ? shadowAsks : nearbyAsks)) {
+        makeList(cache, source, from, row, list);
+    }
+}
+
+unsigned firstRow(listCache& cache, scene const& world, unsigned from, double startSquared) {
+    double const reach = listReach(world.spheres[from]);
+    double const reachSquared = reach * reach;
+    if (!(startSquared <= reachSquared)) {
+        return noRow;
+    }
+    // Each vector is left as it was or one row longer: a row left over by a
+    // failure holds nothing and is the next one given.
+    std::size_t const row = cache.reachSquared.size();
+    try {
+        cache.entries.resize((row + 1) * (world.lights.size() + 1));
+        cache.inner.resize(row + 1);
+        cache.reachSquared.push_back(reachSquared);
+    } catch (std::bad_alloc const&) {
+        return noRow;
+    }
+    cache.rowOf[from] = static_cast<unsigned>(row);
+    return static_cast<unsigned>(row);
+}
+
+listCache makeCache(sphereTree const& tree, scene const& world) {
+    listCache cache;
+    std::vector<unsigned> const& leaves = tree.leafIds;
+    std::size_t const perSphere = world.lights.size() + 1;
+    if (leaves.empty() || leaves.size() > pairLimit / perSphere) {
+        return cache;
+    }
+    try {
+        cache.rowOf.assign(world.spheres.size(), noRow);
+    } catch (std::bad_alloc const&) {
+        return {};
+    }
+    for (unsigned const id : leaves) {
+        cache.rowOf[id] = rowDue;
+    }
+    return cache;
+}

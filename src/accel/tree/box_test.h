@@ -1,0 +1,43 @@
+#pragma once
+
+#include "accel/tree/box_query.h"
+#include "accel/tree/node.h"
+
+// The box test of one node, written once for lanes of any width L
+// (lanes4, lanesPair, lanesAvx2): each lane does the same single-precision
+// operations in the same order, so a box gets the same answer in a node of
+// four or of eight. Only templates here: the AVX2 unit compiles this file for
+// its own lanes alone.
+
+// The children of n that q meets below high, as bits 0 to width - 1, and for
+// each its entry: no point of the box lies nearer than that along q.
+template <typename L>
+inline unsigned meets(wideNode<L::width> const& n, boxQuery const& q, float high, float entry[L::width]) {
+    L const kind{};
+    L const s0 = splat(kind, q.start[0]);
+    L const s1 = splat(kind, q.start[1]);
+    L const s2 = splat(kind, q.start[2]);
+    L const toMid[3] = {load(kind, n.mid[0]) - s0, load(kind, n.mid[1]) - s1, load(kind, n.mid[2]) - s2};
+    L const far = load(kind, n.halfSum) + abs(toMid[0]) + abs(toMid[1]) + abs(toMid[2]);
+    L const pad = splat(kind, q.perFar) * min(far, splat(kind, q.reach)) + splat(kind, q.slack) * far +
+                  splat(kind, q.perRadius) * load(kind, n.radius) + splat(kind, q.constant);
+    // Where the ray enters and leaves each box's slabs so far.
+    L enters = splat(kind, q.low);
+    L leaves = splat(kind, high);
+    unsigned inside = (1u << n.used) - 1u;
+    for (int a = 0; a < 3; ++a) {
+        L const extent = load(kind, n.half[a]) + pad;
+        // A flat component never meets 0 * inf: the start is in the slab or not.
+        if (q.flat[a]) {
+            inside &= bits(abs(toMid[a]) <= extent);
+            continue;
+        }
+        L const inverse = splat(kind, q.inverse[a]);
+        L const one = (toMid[a] - extent) * inverse;
+        L const other = (toMid[a] + extent) * inverse;
+        enters = max(enters, min(one, other));
+        leaves = min(leaves, max(one, other));
+    }
+    store(entry, enters);
+    return inside & bits(enters <= leaves);
+}
