@@ -5,12 +5,19 @@
 # and no other. Run as a test:
 #   cmake -DCHECK=<checkout>/cmake/check_layers.cmake -DWORK=<scratch> -P check_layers_test.cmake
 
-# Each rule: a folder of src/, and a header of a folder it must not include.
+# Each rule: the file of src/ that breaks it, a header it must not include,
+# and the includer and the folder or file the report names.
 set(rules
-  "scene:accel/sphere_tree.h"
-  "geometry:accel/bounds.h"
-  "render:accel/indexed_draw.h"
-  "scene:render/tracer.h")
+  "scene/upward|accel/tree/sphere_tree.h|scene/|accel/"
+  "geometry/upward|accel/bounds.h|geometry/|accel/"
+  "render/upward|accel/indexed_tracer.h|render/|accel/"
+  "scene/upward|render/tracer.h|scene/|render/"
+  "accel/simd/upward|accel/tree/node.h|accel/simd/|accel/tree/"
+  "accel/tree/upward|accel/lists/cache.h|accel/tree/|accel/lists/"
+  "accel/tree/build/upward|accel/kernels/set_of.h|accel/tree/|accel/kernels/"
+  "accel/lists/upward|accel/view/sweep.h|accel/lists/|accel/view/"
+  "accel/view/upward|accel/sphere_index.h|accel/view/|accel/sphere_index.h"
+  "accel/index_build|accel/kernels/set_of.h|accel/index_build.cpp|accel/kernels/")
 
 # Includes the layering allows, among them one of render/camera.h from the
 # index and words that only look like a forbidden folder.
@@ -19,9 +26,15 @@ set(allowed_files
   "src/scene/scene_file.cpp:#include <scene/records.h>"
   "src/geometry/intersect.h:#include \"scene/records.h\""
   "src/render/tracer.cpp:#include \"render/accel_free.h\""
-  "src/render/draw.h:// the faster tracer lives in accel/indexed_draw.h"
-  "src/accel/indexed_draw.cpp:#include \"render/camera.h\""
-  "src/accel/sphere_tree.h:#include \"scene/records.h\"")
+  "src/render/draw.h:// the faster tracer lives in accel/indexed_tracer.h"
+  "src/accel/indexed_tracer.cpp:#include \"render/camera.h\""
+  "src/accel/tree/sphere_tree.h:#include \"scene/records.h\""
+  "src/accel/tree/walk.h:#include \"accel/bounds.h\""
+  "src/accel/tree/build/build.cpp:#include \"accel/tree/sphere_tree.h\""
+  "src/accel/view/sweep.h:#include \"accel/tree/sphere_tree.h\""
+  "src/accel/sphere_index.h:#include \"accel/lists/cache.h\""
+  "src/accel/index_build.h:#include \"accel/sphere_index.h\""
+  "src/accel/kernels/avx2.cpp:#include \"accel/indexed_tracer.h\"")
 
 # make_tree(DIR): the allowed tree in DIR, made afresh.
 function(make_tree dir)
@@ -53,10 +66,11 @@ endif()
 
 set(cases 0)
 foreach(rule IN LISTS rules)
-  string(REPLACE ":" ";" parts "${rule}")
-  list(GET parts 0 folder)
+  string(REPLACE "|" ";" parts "${rule}")
+  list(GET parts 0 stem)
   list(GET parts 1 header)
-  string(REGEX REPLACE "/.*" "" forbidden "${header}")
+  list(GET parts 2 includer)
+  list(GET parts 3 forbidden)
   # The source spells the include with quotes, the header with angle
   # brackets and a space after the hash.
   foreach(kind IN ITEMS "cpp:#include \"${header}\"" "h:# include <${header}>")
@@ -64,12 +78,21 @@ foreach(rule IN LISTS rules)
     string(SUBSTRING "${kind}" 0 ${colon} extension)
     math(EXPR start "${colon} + 1")
     string(SUBSTRING "${kind}" ${start} -1 include)
-    set(tree "${WORK}/${folder}-${forbidden}-${extension}")
+    string(MAKE_C_IDENTIFIER "${stem}-${header}-${extension}" name)
+    set(tree "${WORK}/${name}")
     make_tree("${tree}")
-    set(file "src/${folder}/upward.${extension}")
+    set(file "src/${stem}.${extension}")
+    # A file of the layers is named by the report as it is.
+    set(shown_includer "${includer}")
+    if(NOT includer MATCHES "/$")
+      set(file "src/${includer}")
+      string(REGEX REPLACE "\\.[a-z]+$" ".${extension}" file "${file}")
+      set(shown_includer "${includer}")
+      string(REGEX REPLACE "\\.[a-z]+$" ".${extension}" shown_includer "${shown_includer}")
+    endif()
     file(WRITE "${tree}/${file}" "#include <cmath>\n\n${include}\n")
     check("${tree}" result output)
-    set(named "${file}: ${include} (src/${folder}/ may not include src/${forbidden}/)")
+    set(named "${file}: ${include} (src/${shown_includer} may not include src/${forbidden})")
     string(FIND "${output}" "${named}" at)
     string(REGEX MATCHALL "may not include" reports "${output}")
     list(LENGTH reports count)
