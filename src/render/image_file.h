@@ -23,6 +23,8 @@ struct imageFile {
 // left empty otherwise.
 bool openImage(imageFile& out, char* fileName, int width, int height, std::string& problem);
 
+// Writes the chunk's bytes to the file in one call and empties the chunk;
+// the first write that fails marks the image failed, keeping its errno.
 void flushChunk(imageFile& out);
 
 inline void putPixel(imageFile& out, float red, float green, float blue) {
