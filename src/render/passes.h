@@ -93,6 +93,7 @@ void tracePasses(scene const& s, ray current, int nearest, float t, Answers& ans
         countQuery(query::bounce);
         nearest = nearestOf(answers, current, t, from);
     }
+    countPixelDone();
     red = sumRed;
     green = sumGreen;
     blue = sumBlue;

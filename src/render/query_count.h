@@ -25,14 +25,33 @@ enum class work { sphereTest, nodeVisit, listMade, keptBlocker };
 
 inline unsigned long long queryCounts[3] = {};
 inline unsigned long long workCounts[4] = {};
+// The same work by the kind of ray it answered: a shadow or reflected ray's
+// from its count to the end of its pixel's next query, a view ray's from the
+// end of the pixel before.
+inline unsigned long long workOfKind[3][4] = {};
+inline query askedNow = query::firstHit;
 
-inline void countQuery(query q) { ++queryCounts[static_cast<int>(q)]; }
+// A view ray counts as a first hit once it is known to meet a sphere; its
+// work is counted before that.
+inline void countQuery(query q) {
+    ++queryCounts[static_cast<int>(q)];
+    if (q != query::firstHit) {
+        askedNow = q;
+    }
+}
 
-inline void countWork(work w) { ++workCounts[static_cast<int>(w)]; }
+// The pixel's passes are done: the work that follows is the next view ray's.
+inline void countPixelDone() { askedNow = query::firstHit; }
 
-// Two lines on standard error. Views are all pixels, met or missed, traced
+inline void countWork(work w) {
+    ++workCounts[static_cast<int>(w)];
+    ++workOfKind[static_cast<int>(askedNow)][static_cast<int>(w)];
+}
+
+// Three lines on standard error. Views are all pixels, met or missed, traced
 // or known black; first hits are the view rays that meet a sphere. The
-// second line is the index's work, all 0 where no index is used.
+// second line is the index's work, all 0 where no index is used; the third
+// splits its sphere tests and node visits by the kind of ray they answered.
 inline void reportQueries(scene const& s) {
     unsigned long long const views =
         static_cast<unsigned long long>(s.width) * static_cast<unsigned long long>(s.height);
@@ -43,11 +62,19 @@ inline void reportQueries(scene const& s) {
     std::fprintf(stderr, "spheretests=%llu nodes=%llu lists=%llu keptblockers=%llu\n",
                  workCounts[static_cast<int>(work::sphereTest)], workCounts[static_cast<int>(work::nodeVisit)],
                  workCounts[static_cast<int>(work::listMade)], workCounts[static_cast<int>(work::keptBlocker)]);
+    auto const of = [](query q, work w) { return workOfKind[static_cast<int>(q)][static_cast<int>(w)]; };
+    std::fprintf(stderr,
+                 "viewtests=%llu shadowtests=%llu bouncetests=%llu viewnodes=%llu shadownodes=%llu bouncenodes=%llu\n",
+                 of(query::firstHit, work::sphereTest), of(query::shadowRay, work::sphereTest),
+                 of(query::bounce, work::sphereTest), of(query::firstHit, work::nodeVisit),
+                 of(query::shadowRay, work::nodeVisit), of(query::bounce, work::nodeVisit));
 }
 
 #else
 
 inline void countQuery(query /*q*/) {}
+
+inline void countPixelDone() {}
 
 inline void countWork(work /*w*/) {}
 
