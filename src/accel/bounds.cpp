@@ -131,8 +131,16 @@ double shadowListReach(sphere const& own, double length) {
 
 double nearbySpan(sphere const& own) { return 2.0 * listReach(own) + 1.0; }
 
-double nearbyListReach(sphere const& own) {
-    return listReach(own) + nearbySpan(own) * (1.0 + dirPerDistance) + dirConstant;
+double nearbyListReach(sphere const& own, double span) {
+    return listReach(own) + span * (1.0 + dirPerDistance) + dirConstant;
+}
+
+double nearbyNeed(rayPad const& pad, sphere const& own, double apart, double radius) {
+    double const reach = listReach(own);
+    double const allowance = widened(radius + padAt(pad, apart + reach, radius) + reach + dirConstant);
+    double const need = (apart - allowance) / (1.0 + dirPerDistance);
+    // D1: lowered by the slack of the few double roundings above.
+    return need - doubleSlack * (apart + allowance + 1.0);
 }
 
 double listNearLimit(rayPad const& pad, double apart, double reach, double radius) {

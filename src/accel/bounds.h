@@ -126,11 +126,16 @@ double listReach(sphere const& own);
 // can be.
 double shadowListReach(sphere const& own, double length);
 
-// L4: how far along its ray (r |dir|) a nearby list covers (spanA), and how
-// far from own's centre the points where hitSphere accepts a sphere within
-// that span can be.
+// L4: how far along its ray (r |dir|) a nearby list covers at most (spanA),
+// and how far from own's centre the points where hitSphere accepts a sphere
+// within a span (spanA or shorter, L9) can be.
 double nearbySpan(sphere const& own);
-double nearbyListReach(sphere const& own);
+double nearbyListReach(sphere const& own, double span);
+
+// L9: on a ray of own's nearby list, hitSphere accepts B of radius `radius`,
+// its centre `apart` from own's, only at a root r with r |dir| at or beyond
+// the returned distance (negative when B is near enough to be met at once).
+double nearbyNeed(rayPad const& pad, sphere const& own, double apart, double radius);
 
 // L5: the distance within which a list's segment must come of B's centre
 // for B to be met by a ray of the list: B of radius `radius`, its centre at

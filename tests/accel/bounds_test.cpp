@@ -1047,7 +1047,7 @@ TEST(BoundsNearbyList, EverySphereMetWithinTheSpanIsNearAndNoneBeyondItBelowTheW
         }
         if (wideOf(root) * length <= static_cast<wide>(span)) {
             wide const apart = distanceBetween(b.center, k.a.center);
-            double const bound = listNearLimit(pad, static_cast<double>(apart), nearbyListReach(k.a),
+            double const bound = listNearLimit(pad, static_cast<double>(apart), nearbyListReach(k.a, span),
                                                std::fabs(static_cast<double>(b.radius)));
             within.add(shareOf(apart, b, bound), apart <= static_cast<wide>(bound), describe(b, r, root));
             continue;
@@ -1065,6 +1065,43 @@ TEST(BoundsNearbyList, EverySphereMetWithinTheSpanIsNearAndNoneBeyondItBelowTheW
     EXPECT_EQ(past.failures, 0) << past.first;
     EXPECT_GT(within.cases, cases / 20);
     EXPECT_GT(past.cases, cases / 20);
+}
+
+// L9: on a nearby ray, every root hitSphere accepts for B lies at or beyond
+// B's need along the ray, so that a list of the spheres whose need is below
+// some span holds every sphere met within it.
+TEST(BoundsNearbyNeed, NoSphereIsMetBeforeItsNeed) {
+    dice d{std::mt19937_64(20261230)};
+    record out;
+    rayPad const& pad = padCovering(nearbyStretch);
+    int const cases = 40000 * testScale();
+    for (int i = 0; i < cases; ++i) {
+        listStart k;
+        ray r{};
+        if (!randomListStart(d, k) || !randomNearbyRay(d, k, r)) {
+            continue;
+        }
+        // Close to the start most often, where the need is nearest to 0, and
+        // out to twice the full span.
+        double const span = 2.0 * nearbySpan(k.a);
+        double const at =
+            d.oneIn(3) ? static_cast<double>(selfHitMargin) * (1.0 + d.uniform(0.0, 1.0)) : d.uniform(0.0, span);
+        sphere b{};
+        float root = 0.0f;
+        if (!randomSphereAlong(d, r, at, b) || !accepted(r, b, root)) {
+            continue;
+        }
+        wide const length = lengthOf(r.dir);
+        wide const travelled = wideOf(root) * length;
+        double const need = nearbyNeed(pad, k.a, static_cast<double>(distanceBetween(b.center, k.a.center)),
+                                       std::fabs(static_cast<double>(b.radius)));
+        // The need over the distance the root is along: at most 1.
+        out.add(static_cast<double>(static_cast<wide>(need) / travelled), static_cast<wide>(need) <= travelled,
+                describe(b, r, root) + " need " + std::to_string(need));
+    }
+    std::printf("nearbyNeed: worst need / (root |dir|) %.6f over %lld accepted roots\n", out.worst, out.cases);
+    EXPECT_EQ(out.failures, 0) << out.first;
+    EXPECT_GT(out.cases, cases / 20);
 }
 
 // L7: on a nearby ray that hitSphere accepts A itself on, every sphere with

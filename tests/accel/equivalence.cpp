@@ -111,10 +111,15 @@ void checkNearbyList(sphereIndex& index, ray const& r, listOrigin& origin, tally
     }
     std::size_t const inner = list.inner;
     std::size_t const needed = inner > 0 ? inner : list.count;
+    double const length = std::sqrt(1.0 + stretchOf(r.dir));
     for (unsigned i = 0; i < s.spheres.size(); ++i) {
-        // A root equal to the own one can still win, by a lower index.
+        // A root equal to the own one can still win, by a lower index. A
+        // list that covers a shorter span than the own root needs only the
+        // spheres met within it.
         float limit = std::nextafter(own, farLimit);
-        if (hitSphere(r, s.spheres[i], limit) && !listed(list.members, needed, index.tree, firstCopy(s, i))) {
+        bool const met = hitSphere(r, s.spheres[i], limit) &&
+                         (inner > 0 || static_cast<double>(limit) * length <= static_cast<double>(list.span));
+        if (met && !listed(list.members, needed, index.tree, firstCopy(s, i))) {
             note(out, describe(r) + ": sphere " + std::to_string(i) + " is met before the ray leaves sphere " +
                           std::to_string(from) + " but is not in " +
                           (inner > 0 ? "the inner prefix of its nearby list" : "its nearby list"));

@@ -15,6 +15,14 @@ constexpr std::size_t pairLimit = std::size_t{1} << 23;
 constexpr std::size_t listLimit = 64;
 static_assert(listLimit <= 255, "a list's length is kept in a byte");
 constexpr std::size_t memberLimit = std::size_t{1} << 23;
+// Of up to collectLimit spheres near its own, a nearby list keeps the
+// nearbyKeep that its rays can meet first, over a shorter span (L9): in a
+// crowd most reflected rays go past any span, and a longer list is tested
+// for nothing before the walk (16 took the fewest instructions at 100 000
+// and 1 000 000 crowded spheres; 4 and 8 test fewer spheres but walk more).
+constexpr std::size_t nearbyKeep = 16;
+constexpr std::size_t collectLimit = 255;
+static_assert(nearbyKeep <= 255, "a list's length is kept in a byte");
 
 // A crowd: once crowdSample lists are collected, their average length above
 // crowdedLength. The asks a list waits for there. docs/benchmark.md gives
@@ -33,14 +41,15 @@ bool listDue(listCache& cache, listEntry& entry, unsigned due) {
     return ++entry.asks >= due;
 }
 
-// Keeps the spheres collected for a list, or refuses it.
-void store(listCache& cache, listEntry& entry, collection got, std::vector<unsigned> const& found) {
+// Keeps the spheres collected for a list, or refuses it; near of them were
+// found near its sphere.
+void store(listCache& cache, listEntry& entry, collection got, std::vector<unsigned> const& found, std::size_t near) {
     if (got == collection::noBounds) {
         return;
     }
     countWork(work::listMade);
     ++cache.collected;
-    cache.collectedMembers += found.size();
+    cache.collectedMembers += near;
     if (got != collection::kept || cache.members.size() + found.size() > memberLimit) {
         return;
     }
@@ -58,13 +67,17 @@ void makeList(listCache& cache, listSource const& source, unsigned from, unsigne
         std::vector<unsigned> found;
         if (list < source.world.lights.size()) {
             auto const light = static_cast<unsigned>(list);
-            store(cache, entry, collectShadow(source, from, light, listLimit, found), found);
+            collection const got = collectShadow(source, from, light, listLimit, found);
+            store(cache, entry, got, found, found.size());
             return;
         }
-        std::size_t inner = 0;
-        store(cache, entry, collectNearby(source, from, listLimit, found, inner), found);
+        nearbyShape shape;
+        collection const got = collectNearby(source, from, collectLimit, nearbyKeep, found, shape);
+        store(cache, entry, got, found, shape.near);
         if (entry.state == listState::made) {
-            cache.inner[row] = static_cast<unsigned>(inner);
+            cache.inner[row] = static_cast<unsigned>(shape.inner);
+            // D3: rounded down to a float.
+            cache.spans[row] = static_cast<float>(shape.span * (1.0 - floatSlack));
         }
     } catch (std::bad_alloc const&) {
         entry.state = listState::refused;
@@ -92,6 +105,7 @@ unsigned firstRow(listCache& cache, scene const& world, unsigned from, double st
     try {
         cache.entries.resize((row + 1) * (world.lights.size() + 1));
         cache.inner.resize(row + 1);
+        cache.spans.resize(row + 1);
         cache.reachSquared.push_back(reachSquared);
     } catch (std::bad_alloc const&) {
         return noRow;

@@ -50,6 +50,7 @@ struct listCache {
     std::vector<unsigned> rowOf;       // per scene sphere: its row, rowDue or noRow
     std::vector<double> reachSquared;  // per row: how far from the centre a ray may start
     std::vector<unsigned> inner;       // per row: the nearby list's prefix that can beat A's own root
+    std::vector<float> spans;          // per row: how far along its rays (r |dir|) the nearby list covers
     std::size_t collected = 0;         // lists collected so far
     std::size_t collectedMembers = 0;  // and the spheres they found, up to one past the longest kept
 };
@@ -72,8 +73,9 @@ inline listEntry& entryOf(listCache& cache, scene const& world, unsigned row, st
 struct rayList {
     unsigned const* members = nullptr;
     std::size_t count = 0;
-    // The nearby list's inner prefix, 0 when it has none.
+    // The nearby list's inner prefix, 0 when it has none, and its span.
     std::size_t inner = 0;
+    float span = 0.0f;
     unsigned* lastBlocker = nullptr;
 };
 
@@ -142,13 +144,13 @@ inline rayList listFor(listCache& cache, listSource const& source, unsigned from
     if (entry.state == listState::waiting) {
         askWaiting(cache, source, from, row, list, kind);
         if (entry.state == listState::waiting) {
-            return {nullptr, 0, 0, &entry.lastBlocker};
+            return {nullptr, 0, 0, 0.0f, &entry.lastBlocker};
         }
     }
     if (entry.state != listState::made) {
         return {};
     }
-    return {cache.members.data() + entry.first, entry.count, cache.inner[row], nullptr};
+    return {cache.members.data() + entry.first, entry.count, cache.inner[row], cache.spans[row], nullptr};
 }
 
 // The shadow list towards light `light` of the origin's sphere, for a

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "accel/bounds.h"
 #include "accel/tree/box_query.h"
@@ -10,7 +11,7 @@
 
 // A list holds every sphere near a segment from its own sphere's centre:
 // towards a light for a shadow list, of length zero for the nearby list.
-// Why "near" is wide enough is docs/bounds.md, steps L1 to L8.
+// Why "near" is wide enough is docs/bounds.md, steps L1 to L9.
 
 namespace {
 
@@ -126,6 +127,43 @@ std::size_t innerPrefix(std::vector<unsigned>& found, sphereTree const& tree, sp
     return static_cast<std::size_t>(rest - found.begin());
 }
 
+// L9: keeps the keep spheres of a nearby list (A's own first) that can be
+// met nearest along its rays, in leaf order after A, and gives the span they
+// cover: no sphere left out has a root within it.
+double keepNearest(std::vector<unsigned>& found, sphereTree const& tree, sphere const& a, unsigned from,
+                   std::size_t keep, rayPad const& pad) {
+    struct candidate {
+        double need;
+        unsigned position;
+    };
+    std::vector<candidate> ranked;
+    ranked.reserve(found.size());
+    for (unsigned const p : found) {
+        sphere const& b = tree.leafSpheres[p];
+        double squared = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            double const v = axisOf(b.center, k) - axisOf(a.center, k);
+            squared += v * v;
+        }
+        // A's own is kept whatever its need, in front.
+        double const need = tree.leafIds[p] == from
+                                ? -HUGE_VAL
+                                : nearbyNeed(pad, a, std::sqrt(squared), std::fabs(static_cast<double>(b.radius)));
+        ranked.push_back({need, p});
+    }
+    auto const byNeed = [](candidate const& x, candidate const& y) { return x.need < y.need; };
+    auto const cut = ranked.begin() + static_cast<std::ptrdiff_t>(keep);
+    std::nth_element(ranked.begin(), cut, ranked.end(), byNeed);
+    double const covered = cut->need;
+    auto const order = [](candidate const& c) { return std::make_pair(c.need != -HUGE_VAL, c.position); };
+    std::sort(ranked.begin(), cut, [&](candidate const& x, candidate const& y) { return order(x) < order(y); });
+    found.resize(keep);
+    for (std::size_t k = 0; k < keep; ++k) {
+        found[k] = ranked[k].position;
+    }
+    return covered;
+}
+
 // The segment of a list of sphere `own`: from its centre, of length zero.
 segment segmentAt(sphere const& own) {
     segment seg{};
@@ -138,7 +176,7 @@ segment segmentAt(sphere const& own) {
 // The nearby list's segment and the pad of its rays.
 segment nearbySegment(sphere const& a, rayPad& pad) {
     segment seg = segmentAt(a);
-    seg.reach = nearbyListReach(a);
+    seg.reach = nearbyListReach(a, nearbySpan(a));
     pad = padCovering(nearbyStretch);
     return seg;
 }
@@ -173,14 +211,24 @@ collection collectShadow(listSource const& source, unsigned from, unsigned light
     return collect(source, seg, pad, from, limit, found) ? collection::kept : collection::tooLong;
 }
 
-collection collectNearby(listSource const& source, unsigned from, std::size_t limit, std::vector<unsigned>& found,
-                         std::size_t& inner) {
+collection collectNearby(listSource const& source, unsigned from, std::size_t limit, std::size_t keep,
+                         std::vector<unsigned>& found, nearbyShape& shape) {
     rayPad pad;
     sphere const& own = source.world.spheres[from];
     segment const seg = nearbySegment(own, pad);
-    if (!collect(source, seg, pad, from, limit, found)) {
+    bool const all = collect(source, seg, pad, from, limit, found);
+    shape.near = found.size();
+    if (!all) {
         return collection::tooLong;
     }
-    inner = innerPrefix(found, source.tree, own, from, seg.reach, pad);
+    shape.span = nearbySpan(own);
+    if (found.size() > keep) {
+        shape.span = std::min(shape.span, keepNearest(found, source.tree, own, from, keep, pad));
+        // A span this short serves no ray.
+        if (!(shape.span > 0.0)) {
+            return collection::tooLong;
+        }
+    }
+    shape.inner = innerPrefix(found, source.tree, own, from, nearbyListReach(own, shape.span), pad);
     return collection::kept;
 }

@@ -12,8 +12,9 @@
 //   from a point near A's surface to that light;
 // - the nearby list: every sphere that a ray starting near A's surface can
 //   meet within a short span of its start, A's own first, then those that
-//   can have a root at or below A's own for such a ray (its inner prefix).
-// docs/bounds.md, steps L1 to L8, shows why a list holds every sphere those
+//   can have a root at or below A's own for such a ray (its inner prefix);
+//   in a crowd only those that can be met first, over a shorter span.
+// docs/bounds.md, steps L1 to L9, shows why a list holds every sphere those
 // rays can meet. A list holds positions in the tree's leaf order, not scene
 // indices: its spheres lie near each other there, so testing a list reads
 // a few cache lines instead of one per sphere.
@@ -36,7 +37,16 @@ struct listSource {
 collection collectShadow(listSource const& source, unsigned from, unsigned light, std::size_t limit,
                          std::vector<unsigned>& found);
 
-// The nearby list of sphere `from`, into found, with the length of its
-// inner prefix, 0 when the list cannot tell, so that rays never use it.
-collection collectNearby(listSource const& source, unsigned from, std::size_t limit, std::vector<unsigned>& found,
-                         std::size_t& inner);
+// What collecting a nearby list gives beside its spheres.
+struct nearbyShape {
+    std::size_t near = 0;   // the spheres near A, kept or not
+    std::size_t inner = 0;  // its inner prefix, 0 when the list cannot tell, so that rays never use it
+    double span = 0.0;      // how far along its rays (r |dir|) it covers
+};
+
+// The nearby list of sphere `from`, into found: every sphere near it, up to
+// limit, when there are at most keep, and a span of spanA (L4); else the
+// keep that can be met nearest along its rays and the shorter span they
+// cover (L9).
+collection collectNearby(listSource const& source, unsigned from, std::size_t limit, std::size_t keep,
+                         std::vector<unsigned>& found, nearbyShape& shape);
