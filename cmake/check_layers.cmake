@@ -6,8 +6,8 @@
 
 # The index's layers, lowest first, each folders (ending in /) and files of
 # src/ joined by |. A layer's files may include those of the layers below it,
-# never those of its own layer or above; accel/bounds.h, which every layer
-# uses, belongs to none.
+# never those of its own layer or above; accel/bounds.h and
+# accel/huge_pages.h, which every layer may use, belong to none.
 set(index_layers
   "accel/simd/"
   "accel/tree/"

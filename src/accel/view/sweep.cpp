@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "accel/bounds.h"
+#include "accel/huge_pages.h"
 
 namespace {
 
@@ -157,6 +158,7 @@ void startSweep(viewSweep& sweep, scene const& s, sphereTree const& tree) {
         firstRows[k] = firstRowOf(diskOf(tree.leafSpheres[k], tree.leafIds[k]), s.width, s.height);
         kept += firstRows[k] != outside ? 1 : 0;
     }
+    reserveOnHugePages(sweep.disks, kept);
     sweep.disks.resize(kept);
     // In the order the rows reach them, so that each row reads the disks it
     // adds one after another. The order within a row does not matter: the
@@ -166,11 +168,11 @@ void startSweep(viewSweep& sweep, scene const& s, sphereTree const& tree) {
     } else {
         placeSorted(sweep.disks, tree, firstRows);
     }
-    sweep.active.reserve(kept);
-    sweep.spans.reserve(kept);
-    sweep.open.reserve(kept);
+    reserveOnHugePages(sweep.active, kept);
+    reserveOnHugePages(sweep.spans, kept);
+    reserveOnHugePages(sweep.open, kept);
     if (static_cast<std::size_t>(s.width) <= kept) {
-        sweep.spare.reserve(kept);
+        reserveOnHugePages(sweep.spare, kept);
         sweep.starts.reserve(static_cast<std::size_t>(s.width) + 1);
     }
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "accel/bounds.h"
+#include "accel/huge_pages.h"
 #include "accel/tree/build/distinct_spheres.h"
 #include "accel/tree/build/split.h"
 #include "accel/tree/extent.h"
@@ -168,7 +169,7 @@ std::vector<wideNode<width>> wideTree(std::vector<binaryNode> const& nodes) {
     }
     // Counted first, so that the nodes are made in place, never moved or
     // copied to a smaller array.
-    wide.reserve(wideCount<width>(nodes, 0));
+    reserveOnHugePages(wide, wideCount<width>(nodes, 0));
     collapse(nodes, 0, 0, wide);
     return wide;
 }
@@ -179,8 +180,8 @@ sphereTree buildTree(scene const& s, unsigned width) {
     sphereTree tree;
     tree.width = width;
     std::vector<unsigned> const kept = distinctSpheres(s.spheres);
-    tree.leafSpheres.reserve(kept.size());
-    tree.leafIds.reserve(kept.size());
+    reserveOnHugePages(tree.leafSpheres, kept.size());
+    reserveOnHugePages(tree.leafIds, kept.size());
     for (unsigned i : kept) {
         if (boundable(s.spheres[i])) {
             tree.leafSpheres.push_back(s.spheres[i]);
@@ -198,7 +199,7 @@ sphereTree buildTree(scene const& s, unsigned width) {
     // spheres, 332335 for a million), so a binary tree of 2/3 count nodes:
     // room for 3/4 count is reserved so that the nodes are not moved, and
     // not more, since a scene short of address space must still have room.
-    b.nodes.reserve(3 * std::size_t{count} / 4 + 2);
+    reserveOnHugePages(b.nodes, 3 * std::size_t{count} / 4 + 2);
     b.nodes.push_back({});
     buildNode(b, 0, 0, count, 0, centresOf(tree.leafSpheres.data(), count));
     if (width == 4) {
