@@ -1,8 +1,10 @@
 #include "accel/lists/cache.h"
 
+#include <algorithm>
 #include <new>
 
 #include "accel/bounds.h"
+#include "accel/huge_pages.h"
 #include "accel/lists/collect.h"
 #include "render/query_count.h"
 
@@ -53,6 +55,11 @@ void store(listCache& cache, listEntry& entry, collection got, std::vector<unsig
     if (got != collection::kept || cache.members.size() + found.size() > memberLimit) {
         return;
     }
+    std::size_t const needed = cache.members.size() + found.size();
+    if (needed > cache.members.capacity()) {
+        // Doubled, as insert would, but on huge pages.
+        reserveOnHugePages(cache.members, std::max(needed, 2 * cache.members.capacity()));
+    }
     cache.members.insert(cache.members.end(), found.begin(), found.end());
     entry.first = static_cast<unsigned>(cache.members.size() - found.size());
     entry.count = static_cast<unsigned char>(found.size());
@@ -82,6 +89,20 @@ void makeList(listCache& cache, listSource const& source, unsigned from, unsigne
     } catch (std::bad_alloc const&) {
         entry.state = listState::refused;
     }
+}
+
+// Room for a row for every sphere of the tree, so that rows never move as
+// they are given; false when there is none.
+bool reserveRows(listCache& cache, std::size_t rows, std::size_t perRow) {
+    try {
+        reserveOnHugePages(cache.entries, rows * perRow);
+        reserveOnHugePages(cache.reachSquared, rows);
+        reserveOnHugePages(cache.inner, rows);
+        reserveOnHugePages(cache.spans, rows);
+    } catch (std::bad_alloc const&) {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -122,8 +143,12 @@ listCache makeCache(sphereTree const& tree, scene const& world) {
         return cache;
     }
     try {
+        reserveOnHugePages(cache.rowOf, world.spheres.size());
         cache.rowOf.assign(world.spheres.size(), noRow);
     } catch (std::bad_alloc const&) {
+        return {};
+    }
+    if (!reserveRows(cache, leaves.size(), perSphere)) {
         return {};
     }
     for (unsigned const id : leaves) {

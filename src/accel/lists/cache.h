@@ -42,8 +42,9 @@ struct listEntry {
 };
 
 // A sphere's row is given when a ray that one of its lists can serve first
-// asks, so that the cache grows with the spheres rays reach, not with the
-// tree.
+// asks, so that the memory the cache fills grows with the spheres rays
+// reach, not with the tree; room for a row for every sphere of the tree is
+// reserved at the start, so that rows are never moved.
 struct listCache {
     std::vector<listEntry> entries;    // per row: one per light, then nearby
     std::vector<unsigned> members;     // the made lists, one after another, as leaf positions
@@ -56,7 +57,8 @@ struct listCache {
 };
 
 // The lists of the tree's spheres, none asked yet; none at all when the tree
-// has more (sphere, list) pairs than they may hold or there is no room.
+// has more (sphere, list) pairs than they may hold or there is no room for
+// their rows.
 listCache makeCache(sphereTree const& tree, scene const& world);
 
 // Whether the cache keeps lists: without them every ray takes the tree.
