@@ -75,7 +75,7 @@ int nearestOf(sphereIndex& index, ray const& r, float& t, listOrigin& origin) {
         return nearest;
     }
     double const length = std::sqrt(1.0 + stretchOf(r.dir));
-    auto const span = static_cast<double>(list.span);
+    double const span = nearbySpanOf(index.lists, origin);
     if (nearest != -1 && static_cast<double>(t) * length <= span) {
         return nearest;
     }

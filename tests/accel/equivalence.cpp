@@ -118,7 +118,7 @@ void checkNearbyList(sphereIndex& index, ray const& r, listOrigin& origin, tally
         // spheres met within it.
         float limit = std::nextafter(own, farLimit);
         bool const met = hitSphere(r, s.spheres[i], limit) &&
-                         (inner > 0 || static_cast<double>(limit) * length <= static_cast<double>(list.span));
+                         (inner > 0 || static_cast<double>(limit) * length <= nearbySpanOf(index.lists, origin));
         if (met && !listed(list.members, needed, index.tree, firstCopy(s, i))) {
             note(out, describe(r) + ": sphere " + std::to_string(i) + " is met before the ray leaves sphere " +
                           std::to_string(from) + " but is not in " +

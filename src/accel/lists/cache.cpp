@@ -82,9 +82,9 @@ void makeList(listCache& cache, listSource const& source, unsigned from, unsigne
         collection const got = collectNearby(source, from, collectLimit, nearbyKeep, found, shape);
         store(cache, entry, got, found, shape.near);
         if (entry.state == listState::made) {
-            cache.inner[row] = static_cast<unsigned>(shape.inner);
-            // D3: rounded down to a float.
-            cache.spans[row] = static_cast<float>(shape.span * (1.0 - floatSlack));
+            // D3: the span rounded down to a float.
+            cache.covers[row] = {static_cast<unsigned>(shape.inner),
+                                 static_cast<float>(shape.span * (1.0 - floatSlack))};
         }
     } catch (std::bad_alloc const&) {
         entry.state = listState::refused;
@@ -97,8 +97,7 @@ bool reserveRows(listCache& cache, std::size_t rows, std::size_t perRow) {
     try {
         reserveOnHugePages(cache.entries, rows * perRow);
         reserveOnHugePages(cache.reachSquared, rows);
-        reserveOnHugePages(cache.inner, rows);
-        reserveOnHugePages(cache.spans, rows);
+        reserveOnHugePages(cache.covers, rows);
     } catch (std::bad_alloc const&) {
         return false;
     }
@@ -125,8 +124,7 @@ unsigned firstRow(listCache& cache, scene const& world, unsigned from, double st
     std::size_t const row = cache.reachSquared.size();
     try {
         cache.entries.resize((row + 1) * (world.lights.size() + 1));
-        cache.inner.resize(row + 1);
-        cache.spans.resize(row + 1);
+        cache.covers.resize(row + 1);
         cache.reachSquared.push_back(reachSquared);
     } catch (std::bad_alloc const&) {
         return noRow;

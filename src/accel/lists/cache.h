@@ -41,6 +41,13 @@ struct listEntry {
     unsigned char asks = 0;  // the rays that asked while it waited
 };
 
+// What a made nearby list covers: its inner prefix (0 when it has none) and
+// how far along its rays (r |dir|) it holds every sphere they meet.
+struct nearbyCover {
+    unsigned inner = 0;
+    float span = 0.0f;
+};
+
 // A sphere's row is given when a ray that one of its lists can serve first
 // asks, so that the memory the cache fills grows with the spheres rays
 // reach, not with the tree; room for a row for every sphere of the tree is
@@ -50,8 +57,7 @@ struct listCache {
     std::vector<unsigned> members;     // the made lists, one after another, as leaf positions
     std::vector<unsigned> rowOf;       // per scene sphere: its row, rowDue or noRow
     std::vector<double> reachSquared;  // per row: how far from the centre a ray may start
-    std::vector<unsigned> inner;       // per row: the nearby list's prefix that can beat A's own root
-    std::vector<float> spans;          // per row: how far along its rays (r |dir|) the nearby list covers
+    std::vector<nearbyCover> covers;   // per row: what its nearby list covers
     std::size_t collected = 0;         // lists collected so far
     std::size_t collectedMembers = 0;  // and the spheres they found, up to one past the longest kept
 };
@@ -75,9 +81,8 @@ inline listEntry& entryOf(listCache& cache, scene const& world, unsigned row, st
 struct rayList {
     unsigned const* members = nullptr;
     std::size_t count = 0;
-    // The nearby list's inner prefix, 0 when it has none, and its span.
+    // The nearby list's inner prefix, 0 when it has none.
     std::size_t inner = 0;
-    float span = 0.0f;
     unsigned* lastBlocker = nullptr;
 };
 
@@ -146,13 +151,13 @@ inline rayList listFor(listCache& cache, listSource const& source, unsigned from
     if (entry.state == listState::waiting) {
         askWaiting(cache, source, from, row, list, kind);
         if (entry.state == listState::waiting) {
-            return {nullptr, 0, 0, 0.0f, &entry.lastBlocker};
+            return {nullptr, 0, 0, &entry.lastBlocker};
         }
     }
     if (entry.state != listState::made) {
         return {};
     }
-    return {cache.members.data() + entry.first, entry.count, cache.inner[row], cache.spans[row], nullptr};
+    return {cache.members.data() + entry.first, entry.count, cache.covers[row].inner, nullptr};
 }
 
 // The shadow list towards light `light` of the origin's sphere, for a
@@ -162,6 +167,12 @@ inline rayList shadowList(listCache& cache, listSource const& source, ray const&
                           unsigned light) {
     unsigned const row = rowServing(cache, source.world, r, origin, shadowStretch);
     return row == noRow ? rayList{} : listFor(cache, source, origin.from, row, light, listKind::shadow);
+}
+
+// How far along its rays the nearby list of the origin covers, once
+// nearbyList has served a ray of the origin with it.
+inline double nearbySpanOf(listCache const& cache, listOrigin const& origin) {
+    return static_cast<double>(cache.covers[origin.row].span);
 }
 
 // The nearby list of the origin's sphere, for a reflected ray from the

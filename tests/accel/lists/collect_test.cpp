@@ -128,7 +128,7 @@ TEST(NearbyList, RaysPastTheShortenedSpanFindTheScansHit) {
         ASSERT_EQ(t, want) << "ray " << i;
         rayList const list = nearbyList(index.lists, sourceOf(index), r, origin);
         ASSERT_NE(list.members, nullptr);
-        (expected != -1 && static_cast<double>(want) <= static_cast<double>(list.span) ? within : past)++;
+        (expected != -1 && static_cast<double>(want) <= nearbySpanOf(index.lists, origin) ? within : past)++;
     }
     // Both ends of the span are used.
     EXPECT_GT(within, 100);
