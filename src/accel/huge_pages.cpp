@@ -6,7 +6,7 @@
 #include <sys/mman.h>
 #endif
 
-void preferHugePages(void const* data, std::size_t bytes) {
+void preferHugePages(void* data, std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     // The size of a huge page on x86-64 and on aarch64 with 4 KiB pages; a
     // multiple of the page size everywhere, as madvise needs.
@@ -16,7 +16,7 @@ void preferHugePages(void const* data, std::size_t bytes) {
     std::uintptr_t const end = (begin + bytes) & ~(huge - 1);
     if (data != nullptr && first < end) {
         // A kernel without transparent huge pages refuses: nothing changes.
-        static_cast<void>(madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE));
+        static_cast<void>(madvise(static_cast<char*>(data) + (first - begin), end - first, MADV_HUGEPAGE));
     }
 #else
     static_cast<void>(data);

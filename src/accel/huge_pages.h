@@ -9,7 +9,7 @@
 // system without it, the memory is the same, on small pages.
 
 // Asks for huge pages on the whole 2 MiB pages within [data, data + bytes).
-void preferHugePages(void const* data, std::size_t bytes);
+void preferHugePages(void* data, std::size_t bytes);
 
 // Room for count elements in v, on huge pages where the kernel offers them;
 // throws bad_alloc as reserve does.
