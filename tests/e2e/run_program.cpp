@@ -64,6 +64,8 @@ runResult runCommand(std::string const& dir, std::vector<std::string> command, u
         result.peakKilobytes = usage.ru_maxrss;
         if (WIFEXITED(status)) {
             result.status = WEXITSTATUS(status);
+        } else if (WIFSIGNALED(status)) {
+            result.signal = WTERMSIG(status);
         }
     }
     result.out = readFile(out);

@@ -18,6 +18,7 @@ struct tempDir {
 
 struct runResult {
     int status = -1;  // exit status, or -1 when the program did not exit normally
+    int signal = 0;   // the signal that ended it, or 0
     std::string out;
     std::string err;
     long peakKilobytes = 0;  // the most memory it held at once
