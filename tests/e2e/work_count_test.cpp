@@ -112,6 +112,9 @@ struct listCase {
 // first ask and then kept, so the first pixel makes both (its shadow list
 // and its nearby list) and the other 15 make none; 16 pixels make the scene
 // worth indexing.
+// With 65 lights the first pixel makes 66 such lists, 594 spheres in all:
+// the crowd is taken by their average, 9, so none waits and no blocker is
+// kept.
 // With 64 inside, every list of S has at least 66 spheres, too many to
 // keep, and its collection stops at 65. The first 64 lists (lights 0 to 63,
 // on the first pixel) are collected at once and average 65 spheres, above
@@ -121,9 +124,9 @@ struct listCase {
 // 2nd to 5th are answered by B kept: 4 in every case. Lists made on the 5th
 // ask would answer only 3 by B, on the 7th 5.
 listCase const listCases[] = {
-    {"ShortListsMadeAtTheFirstAsk", 16, 7, 1, 2, 0},      {"CrowdShadowListWaitsFiveAsks", 5, 64, 65, 64, 4},
-    {"CrowdShadowListMadeOnTheSixth", 6, 64, 65, 65, 4},  {"CrowdNearbyListWaitsSevenAsks", 7, 64, 65, 65, 4},
-    {"CrowdNearbyListMadeOnTheEighth", 8, 64, 65, 66, 4},
+    {"ShortListsMadeAtTheFirstAsk", 16, 7, 1, 2, 0},     {"ManyShortListsMadeAtTheFirstAsk", 16, 7, 65, 66, 0},
+    {"CrowdShadowListWaitsFiveAsks", 5, 64, 65, 64, 4},  {"CrowdShadowListMadeOnTheSixth", 6, 64, 65, 65, 4},
+    {"CrowdNearbyListWaitsSevenAsks", 7, 64, 65, 65, 4}, {"CrowdNearbyListMadeOnTheEighth", 8, 64, 65, 66, 4},
 };
 
 TEST(WorkCount, ListsMadeOnTheirAskAndWaitingShadowListsKeepTheirBlocker) {
