@@ -1,13 +1,19 @@
 // The index's work as the counting program reports it, on scenes small
-// enough to count by hand: each of the tracer's speed policies changes no
-// byte, so these counts are what shows that each still does its part.
+// enough to count by hand and, held to budgets, on whole scenes: each of
+// the tracer's speed policies changes no byte, so these counts are what
+// shows that each still does its part.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <sstream>
 #include <string>
 
+#include "accel/cpu_features.h"
 #include "run_program.h"
+#ifdef RAYTRACE_BENCH_SCENES
+#include "scenegen/families.h"
+#include "scenegen/scene_text.h"
+#endif
 
 namespace {
 
@@ -143,5 +149,133 @@ TEST(WorkCount, ListsMadeOnTheirAskAndWaitingShadowListsKeepTheirBlocker) {
         EXPECT_EQ(r.indexed.at("keptblockers"), c.keptBlockers);
     }
 }
+
+// The index's work on whole scenes, held to budgets: every speed policy
+// changes no byte, so a slower tree or walk passes every other test. The
+// nodes visited and the spheres decided may rise at most 2% above what they
+// were measured at, at each set of kernels; a change that lowers them
+// passes, and one that raises them on purpose updates its rows below, with
+// the reason, in the same commit.
+
+// The kernels RAYTRACE_KERNELS asks for: the eight-wide tree with AVX2, the
+// eight-wide tree in two halves of four lanes, the four-wide tree. A set
+// the CPU cannot run gives the CPU's own choice, as no variable does.
+struct kernelSet {
+    char const* name;
+    int column;  // its budgets' in the table below
+    bool needsAvx2;
+    char const* otherWidth;  // a set of the other width, to tell the two apart
+};
+
+kernelSet const kernelSets[] = {{"avx2", 0, true, "four"}, {"eight", 1, false, "four"}, {"four", 2, false, "eight"}};
+
+std::string cpuChoice() { return cpuHasAvx2() ? "avx2" : "four"; }
+
+// The bench's family as its generator writes it; empty where the generator
+// is not built.
+std::string benchFamily(char const* family, int width, int height) {
+#ifdef RAYTRACE_BENCH_SCENES
+    recipe r;
+    r.width = width;
+    r.height = height;
+    scene s;
+    makeScene(family, r, s);
+    return sceneText(s);
+#else
+    static_cast<void>(family);
+    static_cast<void>(width);
+    static_cast<void>(height);
+    return {};
+#endif
+}
+
+struct work {
+    unsigned long long nodes;
+    unsigned long long sphereTests;
+};
+
+struct budgetScene {
+    char const* name;
+    std::string (*text)();
+    work measured[3];  // by kernel set: avx2, eight, four
+};
+
+std::string dense2000() { return benchFamily("dense2000", 0, 0); }
+
+std::string crowd() { return benchFamily("crowded", 320, 180); }
+
+std::string mirrors6004() { return readFile(std::string(REFERENCE_DIR) + "/scenes/mirrors-6004.txt"); }
+
+// dense2000: 2000 small spheres over 640 x 480, whose lists average about
+// 3 spheres, each serving dozens of rays. crowd: the crowded family's
+// 12 500 spheres over 320 x 180, whose lists average more than the crowd's
+// 12, so lists wait for their asks and shadow rays keep their blockers.
+// mirrors-6004: 24 spheres, all mirrors, so that every hit casts a
+// reflected ray, which asks its sphere's nearby list: the lists' inner
+// prefixes spare about half the scene's sphere tests.
+// The eight-wide sets walk the same tree the same way and visit the same
+// nodes; the AVX2 set traces view rays in packets of eight pixels, the
+// others of four, and every pixel of a packet decides each sphere any of
+// them may meet, so it decides more.
+// Each row: {nodes, sphere tests} as measured, at avx2, eight and four.
+budgetScene const budgetScenes[] = {
+    {"dense2000", dense2000, {{300173, 2867188}, {300173, 2786191}, {458296, 2782992}}},
+    {"crowd", crowd, {{1115509, 3667506}, {1115509, 3566954}, {1808345, 3574793}}},
+    {"mirrors-6004", mirrors6004, {{1819, 116930}, {1819, 115945}, {2758, 116028}}},
+};
+
+// The walks of mirrors-6004 visit more four-wide nodes than eight-wide
+// ones: a program that gives both widths its counts alike honours neither.
+budgetScene const& widthProbe = budgetScenes[2];
+
+unsigned long long allowed(unsigned long long measured) { return measured + measured / 50; }
+
+// The index's work on the scene with the kernels asked for.
+work workWith(std::string const& sceneText, char const* kernels) {
+    tempDir dir;
+    writeFile(dir.file("scene.txt"), sceneText);
+    runResult const r =
+        runProgram(dir.path, {}, RAYTRACE_COUNTING_BINARY, {std::string("RAYTRACE_KERNELS=") + kernels});
+    EXPECT_EQ(r.status, 0) << r.err;
+    counts got = parseCounts(r.err);
+    for (char const* key : {"nodes", "spheretests"}) {
+        EXPECT_EQ(got.count(key), 1u) << key;
+    }
+    return {got["nodes"], got["spheretests"]};
+}
+
+class WorkBudget : public testing::TestWithParam<kernelSet> {};
+
+TEST_P(WorkBudget, NodesAndSphereTestsOfWholeScenes) {
+    kernelSet const& set = GetParam();
+    if (set.needsAvx2 && !cpuHasAvx2()) {
+        GTEST_SKIP() << "this CPU has no AVX2";
+    }
+    if (dense2000().empty()) {
+        GTEST_SKIP() << "the scene generator is not built (RAYTRACE_BENCH=OFF)";
+    }
+    // The CPU's own choice is what the program runs whether or not it reads
+    // the variable; any other set, only where it does.
+    if (set.name != cpuChoice()) {
+        std::string const probe = widthProbe.text();
+        unsigned long long const nodes = workWith(probe, set.name).nodes;
+        if (workWith(probe, set.otherWidth).nodes == nodes) {
+            GTEST_SKIP() << "the program does not honour RAYTRACE_KERNELS: " << set.name << " and " << set.otherWidth
+                         << " both visit " << nodes << " nodes on " << widthProbe.name << "; only the CPU's choice ("
+                         << cpuChoice() << ") is checked";
+        }
+    }
+    for (budgetScene const& b : budgetScenes) {
+        SCOPED_TRACE(b.name);
+        work const got = workWith(b.text(), set.name);
+        work const& measured = b.measured[set.column];
+        EXPECT_LE(got.nodes, allowed(measured.nodes)) << "nodes, measured at " << measured.nodes;
+        EXPECT_LE(got.sphereTests, allowed(measured.sphereTests))
+            << "sphere tests, measured at " << measured.sphereTests;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, WorkBudget, testing::ValuesIn(kernelSets),
+                         [](testing::TestParamInfo<kernelSet> const& info) { return std::string(info.param.name); });
 
 }  // namespace
