@@ -84,8 +84,9 @@ list(LENGTH pageWays pageWayCount)
 compare("kinds of status 255" "${readmeWayCount}" "${pageWayCount}")
 
 # The messages: every line of the README's code blocks under Running that
-# starts with a file name, against every line of the page's examples under
-# EXIT STATUS, in order.
+# starts with a file name, against every message of the page's examples under
+# EXIT STATUS, in order. The page breaks a long message over lines, each after
+# the first indented, which join with a space.
 section("${readme}" "\n## Running\n" "\n## " running)
 string(REGEX MATCHALL "\n *(scene\\.txt|test\\.tga): [^\n]*" readmeMessages "${running}")
 list(TRANSFORM readmeMessages REPLACE "^\n *" "")
@@ -93,6 +94,7 @@ string(REGEX MATCHALL "\n\\.EX\n[^\n]*(\n[^.][^\n]*)*" samples "${exitStatus}")
 set(pageMessages "")
 foreach(sample IN LISTS samples)
   string(SUBSTRING "${sample}" 5 -1 sample)
+  string(REGEX REPLACE "\n +" " " sample "${sample}")
   string(REPLACE "\n" ";" sample "${sample}")
   list(APPEND pageMessages ${sample})
 endforeach()

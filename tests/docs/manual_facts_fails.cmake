@@ -38,6 +38,9 @@ change(kind-of-255-removed ".IP \\(bu 2\nThe scene cannot be rendered" "The scen
        "kinds of status 255 differ")
 change(message-reworded "is outside 0..65535\n" "is outside 0..65536\n" "messages differ")
 change(message-left-out "scene.txt: out of memory\n" "" "messages differ")
+change(message-continued-reworded "\n  materials, spheres and lights\n" "\n  materials, spheres or lights\n"
+       "messages differ")
+change(message-continued-unindented "it must\n  start with" "it must\nstart with" "messages differ")
 change(message-added "test.tga: out of memory\n" "test.tga: out of memory\ntest.tga: out of disk\n"
        "messages differ")
 change(field-type "T{\n2 ints\nT}" "T{\n2 floats\nT}" "scene file fields differ")
