@@ -67,11 +67,13 @@ readText("${EXAMPLE}" example)
 
 # Exit statuses: the README's table rows, the page's tags.
 section("${readme}" "| exit status | meaning |" "\n\n" table)
-string(REGEX MATCHALL "\n\\| [0-9]+ \\|" rows "${table}")
-string(REGEX REPLACE "\n\\| ([0-9]+) \\|" "\\1" readmeStatuses "${rows}")
+# A status is a number, or 128 + N for signal N.
+set(status "[0-9]+( \\+ N)?")
+string(REGEX MATCHALL "\n\\| ${status} \\|" rows "${table}")
+string(REGEX REPLACE "\n\\| (${status}) \\|" "\\1" readmeStatuses "${rows}")
 section("${page}" ".SH \"EXIT STATUS\"" "\n.SH " exitStatus)
-string(REGEX MATCHALL "\n\\.TP\n\\.B [0-9]+\n" tags "${exitStatus}")
-string(REGEX REPLACE "\n\\.TP\n\\.B ([0-9]+)\n" "\\1" pageStatuses "${tags}")
+string(REGEX MATCHALL "\n\\.TP\n\\.B \"?${status}\"?\n" tags "${exitStatus}")
+string(REGEX REPLACE "\n\\.TP\n\\.B \"?(${status})\"?\n" "\\1" pageStatuses "${tags}")
 compare("exit statuses" "${readmeStatuses}" "${pageStatuses}")
 
 # The ways to status 255: the README's top-level bullets, the page's.

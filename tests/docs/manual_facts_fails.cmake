@@ -32,6 +32,7 @@ endfunction()
 
 change(status-0-renumbered "\n.TP\n.B 0\n" "\n.TP\n.B 1\n" "exit statuses differ")
 change(status-added "\n.TP\n.B 255\n" "\n.TP\n.B 2\nSomething else.\n.TP\n.B 255\n" "exit statuses differ")
+change(status-of-signal-left-out "\n.TP\n.B \"128 + N\"\n" "\n.PP\n" "exit statuses differ")
 change(kind-of-255-added ".IP \\(bu 2\nWriting the image fails"
        ".IP \\(bu 2\nA fourth way.\n.IP \\(bu 2\nWriting the image fails" "kinds of status 255 differ")
 change(kind-of-255-removed ".IP \\(bu 2\nThe scene cannot be rendered" "The scene cannot be rendered"
