@@ -41,15 +41,12 @@ else()
   install(FILES "${raytrace_changelog}" DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 
-# The README as a user reads it in /usr/share/doc/raytrace: without the
-# picture, which the package does not hold, and with the links to docs/
-# named as files of the source, which it does not hold either.
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/README.md")
-file(READ "${PROJECT_SOURCE_DIR}/README.md" raytrace_readme)
-string(REGEX REPLACE "\n!\\[[^\n]*\n" "" raytrace_readme "${raytrace_readme}")
-string(REGEX REPLACE "\\[(docs/[^]]*)\\]\\(docs/[^)]*\\)" "`\\1` in the source" raytrace_readme "${raytrace_readme}")
-file(CONFIGURE OUTPUT README.md CONTENT "${raytrace_readme}" @ONLY)
-install(FILES "${CMAKE_CURRENT_BINARY_DIR}/README.md" DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The README as it is, beside docs/ with the documents and the picture it
+# links to, so that every link resolves in /usr/share/doc/raytrace too. They
+# stay uncompressed, unlike Debian's larger documents, for the same reason.
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES docs/design.md docs/bounds.md docs/benchmark.md docs/development.md docs/showcase.png
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 # The scenes alone: an image rendered in the checkout stays out.
 foreach(example first showcase)
   install(FILES examples/${example}/scene.txt DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/${example})
