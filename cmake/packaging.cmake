@@ -1,9 +1,20 @@
 # What `cmake --install` puts where, and the Debian package CPack makes of
-# it: the program, its manual page, and under share/doc/raytrace the README,
-# the example scenes and the licence as Debian's copyright file.
+# it: the program, its manual page, and under share/doc/raytrace the README
+# with the documents of docs/ it links to, the example scenes and the licence
+# as Debian's copyright file.
 include(GNUInstallDirs)
 
 install(TARGETS raytrace RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped install (CPack's, or `cmake --install --strip`) also drops the
+# .comment section, as Debian's own stripping does: the compilers' version
+# strings that the static libraries bring along, of no use to a user.
+install(CODE "
+if(CMAKE_INSTALL_DO_STRIP)
+  execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/raytrace\"
+                  COMMAND_ERROR_IS_FATAL ANY)
+endif()
+")
 
 # Debian keeps manual pages and changelogs gzipped, with no name or time
 # stamp in the header (-n), so that the same text gives the same bytes from
