@@ -43,28 +43,32 @@ inline int byIndex(unsigned hits, unsigned* order) {
     return count;
 }
 
+// A node waiting on the walk's stack, and where the query enters its box.
+struct pendingNode {
+    std::uint32_t node;
+    float entry;
+};
+
 // Calls visit(first, count) for each leaf met, the leaf holding positions
 // first to first + count - 1 of tree.leafSpheres, until it returns true;
 // true when one did. visit may lower high and q.reach as it learns: a box
 // entered beyond high is then skipped. With nearestFirst the children of a
 // node are taken nearest entry first (leaves at once, nodes from the stack),
 // so that a nearest hit lowers high early. False for a tree without nodes.
-template <typename L, bool nearestFirst, typename Visit>
+// The stack is an array of stackDepth entries, or for a test a type of its
+// own indexed the same way, to watch how deep the walk goes.
+template <typename L, bool nearestFirst, typename Stack = pendingNode[stackDepth<L::width>], typename Visit>
 bool walkNodes(sphereTree const& tree, boxQuery const& q, float const& high, Visit const& visit) {
     constexpr unsigned width = L::width;
     auto const& nodes = nodesOf<L>(tree);
     if (nodes.empty()) {
         return false;
     }
-    struct pending {
-        std::uint32_t node;
-        float entry;
-    };
-    pending stack[stackDepth<width>];
+    Stack stack;
     int depth = 0;
     stack[depth++] = {0, 0.0f};
     while (depth > 0) {
-        pending const top = stack[--depth];
+        pendingNode const top = stack[--depth];
         if (top.entry > high) {
             continue;
         }
