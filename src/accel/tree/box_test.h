@@ -32,11 +32,18 @@ inline unsigned meets(wideNode<L::width> const& n, boxQuery const& q, float high
             inside &= bits(abs(toMid[a]) <= extent);
             continue;
         }
+        // extent >= 0, so the lower face is met first where dir > 0 and
+        // the upper where dir < 0: no lane needs to order the two.
         L const inverse = splat(kind, q.inverse[a]);
-        L const one = (toMid[a] - extent) * inverse;
-        L const other = (toMid[a] + extent) * inverse;
-        enters = max(enters, min(one, other));
-        leaves = min(leaves, max(one, other));
+        L const lower = (toMid[a] - extent) * inverse;
+        L const upper = (toMid[a] + extent) * inverse;
+        if (q.negative[a]) {
+            enters = max(enters, upper);
+            leaves = min(leaves, lower);
+        } else {
+            enters = max(enters, lower);
+            leaves = min(leaves, upper);
+        }
     }
     store(entry, enters);
     return inside & bits(enters <= leaves);

@@ -31,18 +31,6 @@ inline int byEntry(unsigned hits, float const* entry, unsigned* order) {
     return __builtin_popcount(hits);
 }
 
-// The children set in hits, by index.
-template <unsigned width>
-inline int byIndex(unsigned hits, unsigned* order) {
-    int count = 0;
-    for (unsigned k = 0; k < width; ++k) {
-        if ((hits >> k & 1u) != 0) {
-            order[count++] = k;
-        }
-    }
-    return count;
-}
-
 // Calls visit(first, count) for each leaf met, the leaf holding positions
 // first to first + count - 1 of tree.leafSpheres, until it returns true;
 // true when one did. visit may lower high and q.reach as it learns: a box
@@ -72,12 +60,23 @@ bool walkNodes(sphereTree const& tree, boxQuery const& q, float const& high, Vis
         countWork(work::nodeVisit);
         float entry[width];
         unsigned const hits = meets<L>(n, q, high, entry);
+        if (!nearestFirst || (hits & (hits - 1u)) == 0) {
+            // In index order, nodes pushed as met: the last, taken next, is
+            // the one of the highest index. One child met needs no order.
+            for (unsigned left = hits; left != 0; left &= left - 1u) {
+                auto const k = static_cast<unsigned>(__builtin_ctz(left));
+                if (n.count[k] == 0) {
+                    stack[depth++] = {n.child[k], entry[k]};
+                } else if (entry[k] <= high && visit(n.child[k], n.count[k])) {
+                    return true;
+                }
+            }
+            continue;
+        }
         unsigned order[width] = {};
-        int const count = nearestFirst ? byEntry<L>(hits, entry, order) : byIndex<width>(hits, order);
+        int const count = byEntry<L>(hits, entry, order);
         unsigned waiting[width];
         int nodeCount = 0;
-        // Unrolled by hand: once inlined into a walk, GCC leaves it rolled.
-#pragma GCC unroll 8
         for (int j = 0; j < count; ++j) {
             unsigned const k = order[j];
             if (n.count[k] == 0) {
@@ -87,8 +86,8 @@ bool walkNodes(sphereTree const& tree, boxQuery const& q, float const& high, Vis
             }
         }
         // The nearest node goes on the stack last, to be taken next.
-        for (int j = 0; j < nodeCount; ++j) {
-            unsigned const k = waiting[nearestFirst ? nodeCount - 1 - j : j];
+        for (int j = nodeCount - 1; j >= 0; --j) {
+            unsigned const k = waiting[j];
             stack[depth++] = {n.child[k], entry[k]};
         }
     }
