@@ -9,10 +9,9 @@
 // four or of eight. Only templates here: the AVX2 unit compiles this file for
 // its own lanes alone.
 
-// The children of n that q meets below high, as bits 0 to width - 1, and for
-// each its entry: no point of the box lies nearer than that along q.
-template <typename L>
-inline unsigned meets(wideNode<L::width> const& n, boxQuery const& q, float high, float entry[L::width]) {
+// meets below, for queries with a flat component or without one.
+template <typename L, bool anyFlat>
+inline unsigned meetsOf(wideNode<L::width> const& n, boxQuery const& q, float high, float entry[L::width]) {
     L const kind{};
     L const s0 = splat(kind, q.start[0]);
     L const s1 = splat(kind, q.start[1]);
@@ -24,13 +23,15 @@ inline unsigned meets(wideNode<L::width> const& n, boxQuery const& q, float high
     // Where the ray enters and leaves each box's slabs so far.
     L enters = splat(kind, q.low);
     L leaves = splat(kind, high);
-    unsigned inside = (1u << n.used) - 1u;
+    unsigned inside = n.present;
     for (int a = 0; a < 3; ++a) {
         L const extent = load(kind, n.half[a]) + pad;
         // A flat component never meets 0 * inf: the start is in the slab or not.
-        if (q.flat[a]) {
-            inside &= bits(abs(toMid[a]) <= extent);
-            continue;
+        if constexpr (anyFlat) {
+            if (q.flat[a]) {
+                inside &= bits(abs(toMid[a]) <= extent);
+                continue;
+            }
         }
         // extent >= 0, so the lower face is met first where dir > 0 and
         // the upper where dir < 0: no lane needs to order the two.
@@ -47,4 +48,11 @@ inline unsigned meets(wideNode<L::width> const& n, boxQuery const& q, float high
     }
     store(entry, enters);
     return inside & bits(enters <= leaves);
+}
+
+// The children of n that q meets below high, as bits 0 to width - 1, and for
+// each its entry: no point of the box lies nearer than that along q.
+template <typename L>
+inline unsigned meets(wideNode<L::width> const& n, boxQuery const& q, float high, float entry[L::width]) {
+    return q.anyFlat ? meetsOf<L, true>(n, q, high, entry) : meetsOf<L, false>(n, q, high, entry);
 }
