@@ -49,6 +49,8 @@ bool walkNodes(sphereTree const& tree, boxQuery const& q, float const& high, Vis
         float entry;
     };
     pending stack[stackDepth<width>];
+    spreadQuery<width> spreadQ;
+    spread<L>(q, spreadQ);
     int depth = 0;
     stack[depth++] = {0, 0.0f};
     while (depth > 0) {
@@ -59,7 +61,7 @@ bool walkNodes(sphereTree const& tree, boxQuery const& q, float const& high, Vis
         wideNode<width> const& n = nodes[top.node];
         countWork(work::nodeVisit);
         float entry[width];
-        unsigned const hits = meets<L>(n, q, high, entry);
+        unsigned const hits = meets<L>(n, q, spreadQ, high, entry);
         if (!nearestFirst || (hits & (hits - 1u)) == 0) {
             // In index order, nodes pushed as met: the last, taken next, is
             // the one of the highest index. One child met needs no order.
