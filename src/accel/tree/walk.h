@@ -33,10 +33,11 @@ inline int byEntry(unsigned hits, float const* entry, unsigned* order) {
 
 // Calls visit(first, count) for each leaf met, the leaf holding positions
 // first to first + count - 1 of tree.leafSpheres, until it returns true;
-// true when one did. visit may lower high and q.reach as it learns: a box
-// entered beyond high is then skipped. With nearestFirst the children of a
-// node are taken nearest entry first (leaves at once, nodes from the stack),
-// so that a nearest hit lowers high early. False for a tree without nodes.
+// true when one did. With nearestFirst the children of a node are taken
+// nearest entry first (leaves at once, nodes from the stack), and visit may
+// lower high and q.reach as it learns, so that a box entered beyond high is
+// then skipped; without it high stays as given. False for a tree without
+// nodes.
 template <typename L, bool nearestFirst, typename Visit>
 bool walkNodes(sphereTree const& tree, boxQuery const& q, float const& high, Visit const& visit) {
     constexpr unsigned width = L::width;
@@ -55,7 +56,8 @@ bool walkNodes(sphereTree const& tree, boxQuery const& q, float const& high, Vis
     stack[depth++] = {0, 0.0f};
     while (depth > 0) {
         pending const top = stack[--depth];
-        if (top.entry > high) {
+        // Only a nearest hit lowers high: every box met was entered below it.
+        if (nearestFirst && top.entry > high) {
             continue;
         }
         wideNode<width> const& n = nodes[top.node];
@@ -64,12 +66,14 @@ bool walkNodes(sphereTree const& tree, boxQuery const& q, float const& high, Vis
         unsigned const hits = meets<L>(n, q, spreadQ, high, entry);
         if (!nearestFirst || (hits & (hits - 1u)) == 0) {
             // In index order, nodes pushed as met: the last, taken next, is
-            // the one of the highest index. One child met needs no order.
+            // the one of the highest index. One child met needs no order. A
+            // child met was entered below high, which only a leaf of the
+            // nearest walk lowers, and that walk comes here with one child.
             for (unsigned left = hits; left != 0; left &= left - 1u) {
                 auto const k = static_cast<unsigned>(__builtin_ctz(left));
                 if (n.count[k] == 0) {
                     stack[depth++] = {n.child[k], entry[k]};
-                } else if (entry[k] <= high && visit(n.child[k], n.count[k])) {
+                } else if (visit(n.child[k], n.count[k])) {
                     return true;
                 }
             }
