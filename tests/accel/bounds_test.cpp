@@ -667,6 +667,7 @@ template <unsigned width>
 boxCase<width> randomBoxCase(dice& d) {
     boxCase<width> c{};
     c.n.used = 1 + d.below(width);
+    c.n.present = (1u << c.n.used) - 1u;
     for (unsigned k = 0; k < width; ++k) {
         double sum = 0.0;
         for (int a = 0; a < 3; ++a) {
