@@ -13,7 +13,7 @@
 
 #include "accel/extent.h"
 #include "accel/sphere_tree.h"
-#include "scenegen/families.h"
+#include "scenes/families.h"
 
 namespace {
 

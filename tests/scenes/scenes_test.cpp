@@ -8,9 +8,9 @@
 #include <string>
 
 #include "scene/scene_file.h"
-#include "scenegen/families.h"
-#include "scenegen/random.h"
-#include "scenegen/scene_text.h"
+#include "scenes/families.h"
+#include "scenes/random.h"
+#include "scenes/scene_text.h"
 
 namespace {
 

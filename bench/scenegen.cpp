@@ -6,8 +6,8 @@
 #include <iostream>
 #include <string>
 
-#include "scenegen/families.h"
-#include "scenegen/scene_text.h"
+#include "scenes/families.h"
+#include "scenes/scene_text.h"
 
 namespace {
 

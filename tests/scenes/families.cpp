@@ -1,8 +1,9 @@
-#include "scenegen/families.h"
+#include "scenes/families.h"
 
 #include <cstddef>
 
-#include "scenegen/random.h"
+#include "scenes/crowd.h"
+#include "scenes/random.h"
 
 namespace {
 
@@ -31,16 +32,9 @@ void addMaterials(splitmix& g, int count, scene& s) {
 
 // Centres over the whole image, near the plane z = 0.
 void addSpheres(splitmix& g, int count, float minRadius, float maxRadius, float depth, scene& s) {
-    int const materials = static_cast<int>(s.materials.size());
-    for (int i = 0; i < count; ++i) {
-        sphere b{};
-        b.center.x = uniform(g, 0.0f, static_cast<float>(s.width));
-        b.center.y = uniform(g, 0.0f, static_cast<float>(s.height));
-        b.center.z = uniform(g, -depth, depth);
-        b.radius = uniform(g, minRadius, maxRadius);
-        b.materialIndex = below(g, materials);
-        s.spheres.push_back(b);
-    }
+    point const low{0.0f, 0.0f, -depth};
+    point const high{static_cast<float>(s.width), static_cast<float>(s.height), depth};
+    addCrowd(g, {low, high, minRadius, maxRadius}, count, s);
 }
 
 // Three lights in front of the spheres and above the image, at fractions of
@@ -96,13 +90,7 @@ void crowdedScene(splitmix& g, int count, scene& s) {
         l.blue = uniform(g, 0.2f, 0.8f);
         s.lights.push_back(l);
     }
-    for (int i = 0; i < count; ++i) {
-        sphere b{};
-        b.center = {uniform(g, -0.5f * w, 1.5f * w), uniform(g, -0.5f * h, 1.5f * h), uniform(g, -200.0f, 2000.0f)};
-        b.radius = uniform(g, 2.0f, 10.0f);
-        b.materialIndex = below(g, 8);
-        s.spheres.push_back(b);
-    }
+    addCrowd(g, {{-0.5f * w, -0.5f * h, -200.0f}, {1.5f * w, 1.5f * h, 2000.0f}, 2.0f, 10.0f}, count, s);
 }
 
 }  // namespace
