@@ -61,22 +61,29 @@ struct record {
 };
 
 // A claim of a bound as it is printed and checked: what its share of the
-// allowance measures, over which cases and, when least is not 0, that it
-// saw more than one in `least` of the cases drawn, so that a search that
-// finds too few cases fails too.
+// allowance measures, over which cases; when least is not 0, that it saw
+// more than one in `least` of the cases drawn, so that a search that finds
+// too few cases fails too; and, for a search made to sit at the limit of
+// the bound, the share its worst case must pass, or the search proves
+// nothing.
 struct claim {
     char const* measures;
     char const* over;
     int least;
+    double reaches = -HUGE_VAL;
 };
 
 // Prints the worst share of its allowance a case of the claim used, and
-// expects no case beyond the bound and enough cases.
+// expects no case beyond the bound, enough cases, and a worst case at the
+// limit where the claim asks for one.
 void expectWithin(char const* bound, claim const& c, record const& r, long long drawn) {
     std::printf("%s: worst %s %.9f over %lld %s\n", bound, c.measures, r.worst, r.cases, c.over);
     EXPECT_EQ(r.failures, 0) << c.measures << ", first beyond the bound: " << r.first;
     if (c.least > 0) {
         EXPECT_GT(r.cases, drawn / c.least) << "too few " << c.over;
+    }
+    if (c.reaches > -HUGE_VAL) {
+        EXPECT_GT(r.worst, c.reaches) << "no case reached the limit";
     }
 }
 
@@ -240,9 +247,9 @@ TEST(BoundsViewDisk, PixelsAtTheRoundingLimit) {
             }
         }
     }
-    expectWithin("viewDisk at the rounding limit", {"(distance^2 - rr) / allowance", "accepted pixels", 0}, out, 0);
     // The search must reach the limit, or it proves nothing about the factors.
-    EXPECT_GT(out.worst, 1.0 - 8.0 * unitRoundoff);
+    expectWithin("viewDisk at the rounding limit",
+                 {"(distance^2 - rr) / allowance", "accepted pixels", 0, 1.0 - 8.0 * unitRoundoff}, out, 0);
 }
 
 // Every root hitSphere accepts on a view ray, at the middle of the disk and
@@ -1005,6 +1012,37 @@ void nearbyListCase(splitmix& d, std::vector<record>& out) {
                describe(b, r, root) + " walk from " + std::to_string(low));
 }
 
+// L8 at the rounding limit: for spans of every size the lists make and
+// directions of every stretch a nearby list serves, the walk's start against
+// the first float past the span, the least root a sphere the list did not
+// test can have. The share is (start - span / |dir|) / (that float -
+// span / |dir|): 1 when the start is that float, below 0 when it is one
+// within the span.
+void nearbyWalkCase(splitmix& d, std::vector<record>& out) {
+    sphere const a{{0.0f, 0.0f, 0.0f}, randomRadius(d, 1e3), 0};
+    wide unit[3];
+    randomUnit(d, unit);
+    double const stretch = std::clamp(randomStretch(d), -nearbyStretch, nearbyStretch);
+    wide const scale = std::sqrt(1.0L + static_cast<wide>(stretch));
+    vecteur const dir{static_cast<float>(unit[0] * scale), static_cast<float>(unit[1] * scale),
+                      static_cast<float>(unit[2] * scale)};
+    if (!(std::fabs(stretchOf(dir)) <= nearbyStretch)) {
+        return;
+    }
+    double const span = nearbySpan(a);
+    wide const end = static_cast<wide>(span) / lengthOf(dir);
+    auto past = static_cast<float>(end);
+    if (wideOf(past) <= end) {
+        past = std::nextafter(past, inf);
+    }
+    float const start = nearbyWalkStart(span, std::sqrt(1.0 + stretchOf(dir)));
+    std::ostringstream what;
+    what.precision(9);
+    what << "span " << span << " dir (" << dir.x << ", " << dir.y << ", " << dir.z << "): walk from " << start
+         << ", first float past the span " << past;
+    out[0].add(static_cast<double>((wideOf(start) - end) / (wideOf(past) - end)), start <= past, what.str());
+}
+
 // L7: on a nearby ray that hitSphere accepts A itself on, every sphere with
 // a root at or below A's has its centre within innerLimit of A's.
 void innerPrefixCase(splitmix& d, std::vector<record>& out) {
@@ -1140,6 +1178,12 @@ randomBound const randomBounds[] = {
      nearbyListCase,
      {{"(|cB - cA| - |rB|) / allowance", "roots within the span", 20},
       {"start of the walk over the span", "roots past it", 20}}},
+    {"TheWalkPastANearbySpanStartsAtOrBelowTheFirstFloatBeyondIt",
+     "nearbyWalkStart at the rounding limit",
+     20261230,
+     20000,
+     nearbyWalkCase,
+     {{"(start - span / |dir|) / (first float past - span / |dir|)", "rays", 0, 0.0}}},
     {"EverySphereMetBeforeTheRayLeavesItsOwnIsWithinTheInnerBall",
      "innerPrefix",
      20261228,
