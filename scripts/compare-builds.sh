@@ -33,8 +33,9 @@ mixed 2 48x48 4 150 2 dense
 mixed 3 64x48 8 12 1 mirrors
 mixed 4 16x16 2 8 12 many-lights
 mixed 5 300x2 3 30 2 wide
-# A crowd, where the tree's nodes are full at every level.
-mixed 6 64x48 4 2500 2 crowd
+# A crowd, where the tree's nodes are full at every level; of the seeds, one
+# whose lights reach past the front spheres to about a tenth of the pixels.
+mixed 14 64x48 4 2500 2 crowd
 
 failed=0
 for scene in "$work"/scenes/*.txt; do
