@@ -124,16 +124,11 @@ double listReach(sphere const& own) {
     return std::sqrt(r * r + startOffset * startOffset) + startPerRadius * r + startConstant;
 }
 
-double shadowListReach(sphere const& own, double length) {
-    double const reach = listReach(own);
-    return reach + dirPerDistance * (length + reach) + dirConstant;
-}
+double shadowListReach(sphere const& own, double length) { return listReach(own) + dirPerDistance * length; }
 
 double nearbySpan(sphere const& own) { return 2.0 * listReach(own) + 1.0; }
 
-double nearbyListReach(sphere const& own) {
-    return listReach(own) + nearbySpan(own) * (1.0 + dirPerDistance) + dirConstant;
-}
+double nearbyListReach(sphere const& own) { return listReach(own) + nearbySpan(own); }
 
 double listNearLimit(rayPad const& pad, double apart, double reach, double radius) {
     return radius + widened(padAt(pad, apart + reach, radius) + reach);
@@ -162,6 +157,4 @@ double innerLimit(rayPad const& pad, double ball, double apart, double reach, do
     return widened(ball + radius + padAt(pad, apart + reach, radius));
 }
 
-float nearbyWalkStart(double span, double length) {
-    return std::max(selfHitMargin, static_cast<float>(span / length * (1.0 - floatSlack)));
-}
+float nearbyWalkStart(double span, double length) { return std::max(selfHitMargin, static_cast<float>(span / length)); }

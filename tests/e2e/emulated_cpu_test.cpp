@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "run_program.h"
+#include "scenes/families.h"
+#include "scenes/scene_text.h"
 #include "sha256.h"
 
 namespace {
@@ -58,10 +60,10 @@ std::vector<cpuModel> const cpus = {
 
 struct sceneCase {
     std::string name;
-    std::string file;                   // the scene file, or
-    std::vector<std::string> generate;  // the command that prints it
-    std::string digest;                 // of the image, where computed outside this program
-    bool crowd = false;                 // spheres enough that the tree answers the queries
+    std::string file;           // the scene file, or
+    std::string (*generate)();  // the text of a generated scene
+    std::string digest;         // of the image, where computed outside this program
+    bool crowd = false;         // spheres enough that the tree answers the queries
 };
 
 // The digest a SHA256SUMS file lists for `file`, or "" when it lists none.
@@ -73,6 +75,20 @@ std::string listedDigest(std::string const& sums, std::string const& file) {
         }
     }
     return "";
+}
+
+// The crowd of 2500 spheres the builds are compared on.
+std::string compareCrowd() {
+    recipe r;
+    r.seed = 14;
+    r.width = 64;
+    r.height = 48;
+    r.materials = 4;
+    r.spheres = 2500;
+    r.lights = 2;
+    scene s;
+    makeScene("mixed", r, s);
+    return sceneText(s);
 }
 
 // The examples, and two crowds whose queries the tree answers: the reference
@@ -87,19 +103,12 @@ std::vector<sceneCase> const& scenes() {
          {},
          listedDigest(REFERENCE_DIR "/SHA256SUMS", "large-6101.txt"),
          true},
-        {"crowd", "", {"bash", GEN_SCENE, "6", "64", "48", "4", "2500", "2"}, "", true},
+        {"crowd", "", compareCrowd, "", true},
     };
     return cases;
 }
 
-std::string sceneText(sceneCase const& c) {
-    if (c.generate.empty()) {
-        return readFile(c.file);
-    }
-    tempDir dir;
-    runResult const r = runCommand(dir.path, c.generate);
-    return r.status == 0 ? r.out : "";
-}
+std::string sceneText(sceneCase const& c) { return c.generate == nullptr ? readFile(c.file) : c.generate(); }
 
 // An executable file of that name in a directory of PATH, or "".
 std::string onPath(std::string const& name) {

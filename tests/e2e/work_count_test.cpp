@@ -10,10 +10,8 @@
 
 #include "accel/kernel_set.h"
 #include "run_program.h"
-#ifdef RAYTRACE_BENCH_SCENES
-#include "scenegen/families.h"
-#include "scenegen/scene_text.h"
-#endif
+#include "scenes/families.h"
+#include "scenes/scene_text.h"
 
 namespace {
 
@@ -167,22 +165,14 @@ struct budgetKernels {
 
 budgetKernels const kernelColumns[] = {{"avx2", 0}, {"eight", 1}, {"four", 2}};
 
-// The bench's family as its generator writes it; empty where the generator
-// is not built.
+// The bench's family as its generator writes it.
 std::string benchFamily(char const* family, int width, int height) {
-#ifdef RAYTRACE_BENCH_SCENES
     recipe r;
     r.width = width;
     r.height = height;
     scene s;
     makeScene(family, r, s);
     return sceneText(s);
-#else
-    static_cast<void>(family);
-    static_cast<void>(width);
-    static_cast<void>(height);
-    return {};
-#endif
 }
 
 struct work {
@@ -244,9 +234,6 @@ TEST_P(WorkBudget, NodesAndSphereTestsOfWholeScenes) {
     // the CPU runs it.
     if (kernelsNamed(set.name) == nullptr) {
         GTEST_SKIP() << "this CPU does not run the " << set.name << " kernels";
-    }
-    if (dense2000().empty()) {
-        GTEST_SKIP() << "the scene generator is not built (RAYTRACE_BENCH=OFF)";
     }
     for (budgetScene const& b : budgetScenes) {
         SCOPED_TRACE(b.name);
