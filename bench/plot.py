@@ -26,6 +26,12 @@ def series(record, crowds):
     return lines
 
 
+def order(line):
+    """Programs as STYLE lists them, then each program's sizes as LINES."""
+    program, size = line
+    return list(STYLE).index(program), list(LINES).index(size) if size in LINES else len(LINES)
+
+
 def draw(lines, path, caption):
     """Draws the lines into path; returns what was done, for the log."""
     try:
@@ -33,17 +39,25 @@ def draw(lines, path, caption):
 
         matplotlib.use("Agg")
         import matplotlib.pyplot as pyplot
+        import matplotlib.ticker
     except ImportError:
         return "no plot: matplotlib is not installed (apt-get install python3-matplotlib)"
     if not lines:
         return "no plot: no crowd was timed"
     figure, axes = pyplot.subplots(figsize=(8, 5.5), dpi=100)
-    for (program, size), points in sorted(lines.items(), key=lambda item: (list(STYLE).index(item[0][0]), item[0][1])):
+    for program, size in sorted(lines, key=order):
         colour, marker = STYLE[program]
-        xs, ys = zip(*points)
-        axes.plot(xs, ys, LINES.get(size, ":"), color=colour, marker=marker, label=f"{program}, {size}")
+        xs, ys = zip(*lines[(program, size)])
+        # 1920x1080 dashed, its markers hollow
+        face = colour if size == "960x540" else "white"
+        axes.plot(xs, ys, LINES.get(size, ":"), color=colour, marker=marker, markerfacecolor=face,
+                  label=f"{program}, {size}")
     axes.set_xscale("log")
     axes.set_yscale("log")
+    # The crowds' own counts on the axis, written out.
+    counts = sorted({n for points in lines.values() for n, _ in points})
+    axes.set_xticks(counts, [f"{n:,}".replace(",", " ") for n in counts])
+    axes.xaxis.set_minor_formatter(matplotlib.ticker.NullFormatter())
     axes.set_xlabel("spheres in the crowd")
     axes.set_ylabel("time per query (ns), whole process")
     axes.set_title("The crowded scenes: time per view, shadow or reflected ray")
