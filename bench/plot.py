@@ -44,7 +44,7 @@ def draw(lines, path, caption):
         return "no plot: matplotlib is not installed (apt-get install python3-matplotlib)"
     if not lines:
         return "no plot: no crowd was timed"
-    figure, axes = pyplot.subplots(figsize=(8, 5.5), dpi=100)
+    figure, axes = pyplot.subplots(figsize=(8, 7), dpi=100)
     for program, size in sorted(lines, key=order):
         colour, marker = STYLE[program]
         xs, ys = zip(*lines[(program, size)])

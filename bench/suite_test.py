@@ -14,6 +14,7 @@ from unittest import mock
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import alternate  # noqa: E402
 import checks  # noqa: E402
+import node_cost  # noqa: E402
 import plot  # noqa: E402
 import suite  # noqa: E402
 import tables  # noqa: E402
@@ -306,6 +307,22 @@ class Turns(unittest.TestCase):
             failing = self.script(work, "failing", "exit 3")
             with self.assertRaises(alternate.ProgramFailed):
                 alternate.time_in_turns([(work, fast), (work, failing)], timeout=5)
+
+
+class NodeCost(unittest.TestCase):
+    def test_the_walks_instructions_by_part(self):
+        annotated = "\n".join([
+            "1,000 (100.0%)  PROGRAM TOTALS",
+            "  400 (40.00%)  /src/accel/tree_walk.h:bool walkNodes<lanesAvx2, true, nearestIn>(sphereTree const&) [/b/rt]",
+            "  100 (10.00%)  /usr/include/avxintrin.h:meetsAvx2(wideNode<8u> const&) [/b/raytrace]",
+            "   60 ( 6.00%)  /src/geometry/intersect.h:bool walkNodes<lanesAvx2, false, blockerIn>(sphereTree const&)",
+            "   30 ( 3.00%)  /src/accel/sphere_lists.cpp:bool walkNodes<avx2Calls, false, collect>(sphereTree const&)",
+            # not a walk, though it calls one and tests spheres
+            "  300 (30.00%)  /src/geometry/vector.h:void tracePasses<sphereIndex>(scene const&)",
+        ])
+        parts, files = node_cost.split(annotated)
+        self.assertEqual(parts, {"node": 500, "sphere tests": 60, "leaves": 30})
+        self.assertEqual(files["avxintrin.h"], 100)
 
 
 class Main(unittest.TestCase):

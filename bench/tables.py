@@ -304,7 +304,7 @@ def print_details(record, crowds):
         scenes.setdefault(name, {})[program] = o.runs
     for name in sorted(scenes, key=lambda n: f"{n}/"):
         runs = ", ".join(f"{program} {scenes[name][program]}" for program in sorted(scenes[name]))
-        print("runs   %-22s %s" % (name, runs))
+        print("runs   %-26s %s" % (name, runs))
     print()
     for line in record.checked:
         print(f"bytes  {line}")
