@@ -234,6 +234,13 @@ class Verdicts(unittest.TestCase):
         # 100 ns a query, then 210: 2.1 times, over the goal of 2
         self.assertEqual(self.goals(record, quick=True)["time per query, 100000 over 12500"], ("2.10x", "MISSED"))
 
+    def test_the_library_beside_a_figure_ours_does_not_count(self):
+        record = record_of(library_counts={"crowded-1000000": {"bounces": 4, "bouncetests": 10}})
+        goal = self.goals(record, quick=False)["sphere tests per reflected ray, 1000000 spheres"]
+        self.assertEqual(goal, ("- (library 2.5)", "not measured: ours not counted by kind"))
+        unmeasured = self.goals(timing.Record(), quick=False)
+        self.assertEqual(unmeasured["sphere tests per reflected ray, 1000000 spheres"][0], "-")
+
     def test_memory_is_flat_within_half_a_megabyte(self):
         for large, expected in ((1840 + 512, "met"), (1840 + 513, "MISSED")):
             record = record_of(peaks={("size-256", "indexed"): 1840, ("size-4096", "indexed"): large})
@@ -313,7 +320,7 @@ class NodeCost(unittest.TestCase):
     def test_the_walks_instructions_by_part(self):
         annotated = "\n".join([
             "1,000 (100.0%)  PROGRAM TOTALS",
-            "  400 (40.00%)  /src/accel/tree_walk.h:bool walkNodes<lanesAvx2, true, nearestIn>(sphereTree const&) [/b/rt]",
+            "  400 (40.00%)  /src/accel/tree_walk.h:bool walkNodes<lanesAvx2, true, nearestIn>(sphereTree const&)",
             "  100 (10.00%)  /usr/include/avxintrin.h:meetsAvx2(wideNode<8u> const&) [/b/raytrace]",
             "   60 ( 6.00%)  /src/geometry/intersect.h:bool walkNodes<lanesAvx2, false, blockerIn>(sphereTree const&)",
             "   30 ( 3.00%)  /src/accel/sphere_lists.cpp:bool walkNodes<avx2Calls, false, collect>(sphereTree const&)",

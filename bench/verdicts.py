@@ -24,7 +24,7 @@ FLAT_KB = 512
 UNMEASURED = [
     ("reflected rays, ours over the library's, 100000 spheres", "<= 0.8x", "not measured: no time by kind"),
     ("the same, 1920x1080, 200000 spheres", "<= 0.8x", "not measured: no time by kind"),
-    ("instructions per node visit", "<= 100", "not measured here: callgrind"),
+    ("instructions per node visit", "<= 100", "not measured here: bench/node_cost.py"),
     ("sphere tests per reflected ray, 1000000 spheres", "<= 5", "not measured: ours not counted by kind"),
 ]
 QUICK = "not run (--quick)"
@@ -110,7 +110,16 @@ def goal_rows(record, crowds, library):
     """(figure, value shown, goal, verdict) for every goal."""
     rows = speed_rows(record, crowds, library) + million_rows(record, crowds) + growth_rows(record, crowds)
     rows += floor_rows(record) + [flat_row(record)]
-    return rows + [(figure, "-", goal, why) for figure, goal, why in UNMEASURED]
+    return rows + unmeasured_rows(record)
+
+
+def unmeasured_rows(record):
+    """The goals no program here measures; the library's spheres a reflected
+    ray at a million are shown beside ours, missing."""
+    theirs = tables.tests_per(record.library_counts.get("crowded-1000000", {}), "bouncetests", "bounces")
+    beside = {"sphere tests per reflected ray, 1000000 spheres": f"- (library {tables.one_place(theirs)})"}
+    return [(figure, beside.get(figure, "-") if theirs is not None else "-", goal, why)
+            for figure, goal, why in UNMEASURED]
 
 
 def print_goals(record, crowds, library):
