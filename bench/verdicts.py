@@ -77,15 +77,16 @@ def million_rows(record, crowds):
 
 
 def growth_rows(record, crowds):
+    """The growths of the crowd table, from its figures as it prints them."""
     names = {c.name for c in crowds}
-    base = tables.per_query(record, "crowded-12500")
+    base = tables.ns_text(tables.per_query(record, "crowded-12500"))
     rows = []
     for spheres, limit in QUERY_GROWTH.items():
         name = f"crowded-{spheres}"
-        ns = tables.per_query(record, name)
-        value = None if base is None or ns is None else ns / base
+        shown = tables.growth(base, tables.ns_text(tables.per_query(record, name)))
+        value = None if shown == "-" else float(shown[:-1])
         absent = None if name in names else QUICK
-        rows.append(row(f"time per query, {spheres} over 12500", value, times_text(value), "<=", limit,
+        rows.append(row(f"time per query, {spheres} over 12500", value, shown, "<=", limit,
                         f"<= {limit}x", absent))
     return rows
 
