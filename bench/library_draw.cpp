@@ -9,6 +9,7 @@
 // never its bytes.
 #include <embree3/rtcore.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -67,6 +68,56 @@ void reportTests() {
 void countTest() {}
 
 void reportTests() {}
+
+#endif
+
+#ifdef BENCH_QUERY_TIMES
+
+// The time stamp counter read around every query, its cycles summed by the
+// kind of query, and around the whole render beside the steady clock, so
+// that cycles become seconds. Its own reads, some tens of cycles, are
+// counted in each query.
+unsigned long long cyclesFor[3] = {};
+
+struct queryTimer {
+    unsigned long long start = __builtin_ia32_rdtsc();
+    queryTimer() = default;
+    queryTimer(queryTimer const&) = delete;
+    queryTimer& operator=(queryTimer const&) = delete;
+    ~queryTimer() { cyclesFor[static_cast<int>(current)] += __builtin_ia32_rdtsc() - start; }
+};
+
+unsigned long long renderCycles = 0;
+double renderSeconds = 0.0;
+
+struct renderTimer {
+    unsigned long long cycles = __builtin_ia32_rdtsc();
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    renderTimer() = default;
+    renderTimer(renderTimer const&) = delete;
+    renderTimer& operator=(renderTimer const&) = delete;
+    ~renderTimer() {
+        renderCycles += __builtin_ia32_rdtsc() - cycles;
+        renderSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+};
+
+// The seconds of each kind, and of the render: its scene's build, its pixels
+// and its image.
+void reportTimes() {
+    double const perCycle = renderCycles > 0 ? renderSeconds / static_cast<double>(renderCycles) : 0.0;
+    std::fprintf(stderr, "viewseconds=%.6f shadowseconds=%.6f bounceseconds=%.6f renderseconds=%.6f\n",
+                 static_cast<double>(cyclesFor[0]) * perCycle, static_cast<double>(cyclesFor[1]) * perCycle,
+                 static_cast<double>(cyclesFor[2]) * perCycle, renderSeconds);
+}
+
+#else
+
+struct queryTimer {};
+
+struct renderTimer {};
+
+void reportTimes() {}
 
 #endif
 
@@ -176,6 +227,7 @@ RTCRay libraryRay(ray const& r, float far) {
 int libraryNearest(RTCScene handle, ray const& r, float& t) {
     RTCIntersectContext context;
     rtcInitIntersectContext(&context);
+    [[maybe_unused]] queryTimer const timer;
     RTCRayHit query{};
     query.ray = libraryRay(r, t);
     query.hit.geomID = RTC_INVALID_GEOMETRY_ID;
@@ -191,6 +243,7 @@ int libraryNearest(RTCScene handle, ray const& r, float& t) {
 bool libraryBlocked(RTCScene handle, ray const& shadow, float distance) {
     RTCIntersectContext context;
     rtcInitIntersectContext(&context);
+    [[maybe_unused]] queryTimer const timer;
     RTCRay query = libraryRay(shadow, distance);
     rtcOccluded1(handle, &context, &query);
     return query.tfar < 0.0f;
@@ -278,6 +331,7 @@ int traceRun(libraryTracer& tracer, int x, int y, int /*count*/, float* red, flo
 #endif
 
 bool drawWithLibrary(char* fileName, scene const& s, std::string& problem) {
+    [[maybe_unused]] renderTimer const timer;
     libraryScene l;
     if (!buildLibraryScene(s, l)) {
         release(l);
@@ -297,5 +351,6 @@ int main(int /*argc*/, char** /*argv*/) {
     char imageFile[] = "test.tga";
     int const status = runOnce(sceneFile, imageFile, drawWithLibrary, std::cerr);
     reportTests();
+    reportTimes();
     return status;
 }

@@ -68,6 +68,10 @@ if ! { cmake --preset bench &&
         library=(--library "$root/build/bench/bench/raytrace_embree"
             --library-packets "$root/build/bench/bench/raytrace_embree_packets"
             --library-counting "$root/build/bench/bench/raytrace_embree_counting")
+        if ninja -C build/bench -t targets all | grep -q '^bench/raytrace_embree_timing:'; then
+            targets+=(raytrace_embree_timing)
+            library+=(--library-timing "$root/build/bench/bench/raytrace_embree_timing")
+        fi
     fi &&
     cmake --build --preset bench --target "${targets[@]}" &&
     cmake --preset bench-unity && cmake --build --preset bench-unity --target raytrace_literal; } \

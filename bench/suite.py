@@ -7,7 +7,8 @@ builds the programs and calls this; it runs on the standard library alone,
 matplotlib aside, which only the plot needs.
 
 usage: suite.py --build DIR --unity DIR [--library PROGRAM [--library-packets PROGRAM]
-                [--library-counting PROGRAM]] [--plot PNG] [--quick] [--keep]
+                [--library-counting PROGRAM] [--library-timing PROGRAM]] [--plot PNG]
+                [--quick] [--keep]
   --build    the bench preset's build directory (raytrace, raytrace_literal,
              raytrace_counting, bench/raytrace_floor, bench/scenegen,
              bench/index_setup)
@@ -17,6 +18,7 @@ usage: suite.py --build DIR --unity DIR [--library PROGRAM [--library-packets PR
   --library-packets  the same asking the view rays eight at a time
   --library-counting  the same counting the spheres the library hands to
              its callbacks, printed beside ours
+  --library-timing  the same timing its answers by the kind of query
   --plot     where to draw the crowd's time per query (PNG)
   --quick    fewer runs and shorter limits, none of the largest crowds
   --keep     keep the scenes and images and print where
@@ -168,6 +170,7 @@ def print_tables(b, crowds, started):
         lambda: tables.print_unity_lines(record, settings),
         lambda: tables.print_library_table(record, settings, crowds, library),
         lambda: tables.print_kind_table(record, crowds),
+        lambda: tables.print_kind_times(record, crowds),
         lambda: verdicts.print_goals(record, crowds, library),
         lambda: tables.print_details(record, crowds),
     ]
@@ -195,7 +198,7 @@ def programs_of(args):
         "unity": os.path.join(args.unity, "raytrace_literal"),
     }
     for name, path in (("library", args.library), ("librarypackets", args.library_packets),
-                       ("librarycounting", args.library_counting)):
+                       ("librarycounting", args.library_counting), ("librarytiming", args.library_timing)):
         if path:
             programs[name] = path
     for name, path in programs.items():
@@ -212,6 +215,7 @@ def parse(argv):
     parser.add_argument("--library")
     parser.add_argument("--library-packets")
     parser.add_argument("--library-counting")
+    parser.add_argument("--library-timing")
     parser.add_argument("--plot")
     parser.add_argument("--quick", action="store_true")
     parser.add_argument("--keep", action="store_true")

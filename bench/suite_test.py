@@ -170,6 +170,13 @@ class TableRows(unittest.TestCase):
         # no reflected rays: no figure, not a division by zero
         self.assertEqual(tables.kind_row(counts, "s"), ["s", "1.5", "0.5", "-"])
 
+    def test_kind_time_row(self):
+        times = {"viewseconds": 0.1, "shadowseconds": 0.3, "bounceseconds": 0.0, "renderseconds": 0.8}
+        counts = {"views": 1000000, "shadows": 2000000, "bounces": 0}
+        # 100 ns a view ray, 150 a shadow ray, none reflected; 0.4 s of 0.8
+        self.assertEqual(tables.kind_time_row(times, counts, "s"), ["s", "100", "150", "-", "50%"])
+        self.assertEqual(tables.kind_time_row({}, {}, "s"), ["s", "-", "-", "-", "-"])
+
     def test_memory_row(self):
         record = record_of(peaks={("size-256", "indexed"): 1840, ("size-4096", "indexed"): 1844})
         self.assertEqual(tables.memory_row(record, "indexed"), ["indexed", 1840, 1844, "4 KB"])

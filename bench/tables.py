@@ -284,6 +284,42 @@ def print_kind_table(record, crowds):
     print("  ours are counted only all kinds together (the table above): the counting build has one count")
 
 
+# A kind of query's seconds in the library's timing line.
+SECONDS = {"view": "viewseconds", "shadow": "shadowseconds", "reflected": "bounceseconds"}
+
+
+def kind_times(times, counts):
+    """Nanoseconds a query of each kind in the library's answers, over its
+    own counts of the queries, and the share of the render they take."""
+    cells = []
+    for kind, _, queries in KINDS:
+        n = int(counts.get(queries, 0))
+        cells.append(None if n == 0 or SECONDS[kind] not in times else times[SECONDS[kind]] * 1e9 / n)
+    render = times.get("renderseconds", 0)
+    answers = sum(times.get(k, 0) for k in SECONDS.values())
+    return cells, (None if render == 0 else answers / render)
+
+
+def kind_time_row(times, counts, text):
+    cells, share = kind_times(times, counts)
+    return [text] + [ns_text(v) for v in cells] + ["-" if share is None else "%.0f%%" % (share * 100)]
+
+
+def print_kind_times(record, crowds):
+    if not record.library_times:
+        return
+    columns = [40, 9, 9, 9, 9]
+    print_row(columns, ["the library's time a query (ns), by kind"] + [k for k, _, _ in KINDS] + ["of run"])
+    scenes = [(name, text) for name, text in BENCHES] + [(c.name, label(c)) for c in crowds]
+    for name, text in scenes:
+        if name in record.library_times:
+            counts = record.library_counts.get(name) or record.counts.get(name, {})
+            print_row(columns, kind_time_row(record.library_times[name], counts, text))
+    print("  from raytrace_embree_timing, one run: the time stamp counter read around each of its queries;")
+    print("  of run: the queries' share of the render (the rest: shading, the library's build, the image)")
+    print("  ours are not timed by kind: the pass loop has no timer of its answers")
+
+
 def fields_text(fields):
     return " ".join(f"{k}={v}" for k, v in fields.items()) if fields else "-"
 
@@ -297,6 +333,8 @@ def print_details(record, crowds):
     for name in [name for name, _ in BENCHES] + [c.name for c in crowds]:
         print("counts %-22s %s" % (name, fields_text(record.counts.get(name))))
     for name, fields in record.library_counts.items():
+        print("library %-21s %s" % (name, fields_text(fields)))
+    for name, fields in record.library_times.items():
         print("library %-21s %s" % (name, fields_text(fields)))
     print()
     scenes = {}

@@ -61,6 +61,7 @@ class Record:
     ratio: dict = dataclasses.field(default_factory=dict)  # (scene, a, b) -> a's time over b's, side by side
     counts: dict = dataclasses.field(default_factory=dict)  # scene -> the counting program's fields
     library_counts: dict = dataclasses.field(default_factory=dict)  # scene -> the library counting build's
+    library_times: dict = dataclasses.field(default_factory=dict)  # scene -> the library timing build's seconds
     setup: dict = dataclasses.field(default_factory=dict)  # scene -> index_setup's fields
     checked: list = dataclasses.field(default_factory=list)  # lines of the byte checks
     differ: bool = False
@@ -87,7 +88,7 @@ class Record:
 
 
 # The programs that render a scene.txt to a test.tga where they run.
-RENDERERS = ("literal", "indexed", "floor", "counting", "library", "librarypackets", "librarycounting")
+RENDERERS = ("literal", "indexed", "floor", "counting", "library", "librarypackets", "librarycounting", "librarytiming")
 
 
 class Bench:
@@ -175,12 +176,13 @@ class Bench:
 
     def count_library(self, name):
         """The spheres the library hands to its callbacks on the scene, by
-        the kind of query: how many its tree leaves to decide."""
-        if "librarycounting" not in self.programs:
-            return
-        line = self.counted_line(name, "librarycounting")
-        if line is not None:
-            self.record.library_counts[name] = counted_fields(line)
+        the kind of query: how many its tree leaves to decide; and the time
+        its answers take, by kind, from one run of its timing build."""
+        for program, kept in (("librarycounting", self.record.library_counts),
+                              ("librarytiming", self.record.library_times)):
+            line = self.counted_line(name, program) if program in self.programs else None
+            if line is not None:
+                kept[name] = {k: int(v) if v.isdigit() else float(v) for k, v in counted_fields(line).items()}
 
     def time_setup(self, name):
         """buildIndex on the scene, and its tree, view sweep and list cache
