@@ -56,7 +56,7 @@ endif()
 # links to, so that every link resolves in /usr/share/doc/raytrace too. They
 # stay uncompressed, unlike Debian's larger documents, for the same reason.
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES docs/design.md docs/bounds.md docs/benchmark.md docs/development.md docs/showcase.png
+install(FILES docs/design.md docs/bounds.md docs/benchmark.md docs/development.md docs/showcase.png docs/bench-crowd.png
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 # The scenes alone: an image rendered in the checkout stays out.
 foreach(example first showcase)

@@ -81,7 +81,7 @@ check() {
     expected="$(
         printf '%s\n' ./usr/bin/raytrace ./usr/share/man/man1/raytrace.1.gz \
             ./usr/share/doc/raytrace/{README.md,changelog.gz,copyright,examples/first/scene.txt,examples/showcase/scene.txt} \
-            ./usr/share/doc/raytrace/docs/{design.md,bounds.md,benchmark.md,development.md,showcase.png}
+            ./usr/share/doc/raytrace/docs/{design.md,bounds.md,benchmark.md,development.md,showcase.png,bench-crowd.png}
         [ "$static" = no ] || echo ./usr/share/lintian/overrides/raytrace
     )"
     expected="$(sort <<<"$expected")"
