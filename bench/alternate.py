@@ -27,6 +27,7 @@ bench/suite.py calls time_in_turns directly.
 import argparse
 import dataclasses
 import os
+import signal
 import statistics
 import subprocess
 import sys
@@ -56,11 +57,13 @@ def peak_rss(directory, program, timeout):
     """
     report = os.path.join(os.path.abspath(directory), ".peak-rss")
     command = ["/usr/bin/time", "-f", "%M", "-o", report, program]
-    child = subprocess.Popen(command, cwd=directory, stdin=subprocess.DEVNULL)
+    # A group of its own, so that a run stopped is stopped with its program:
+    # GNU time does not pass a kill on.
+    child = subprocess.Popen(command, cwd=directory, stdin=subprocess.DEVNULL, start_new_session=True)
     try:
         child.wait(timeout=timeout)
     except subprocess.TimeoutExpired:
-        child.kill()
+        os.killpg(child.pid, signal.SIGKILL)
         child.wait()
         if os.path.exists(report):
             os.remove(report)
@@ -96,6 +99,40 @@ def run_once(directory, program, timeout):
     return elapsed, True
 
 
+def warm_up(programs, timeout):
+    """The first run of each: its peak memory, or None when it was stopped."""
+    return [peak_rss(directory, program, timeout) for directory, program in programs]
+
+
+def one_round(programs, order, stopped, timeout):
+    """Each program not stopped once, in the order given: {index: seconds}
+    of those that finished; those that went past the timeout are stopped."""
+    round_times = {}
+    for k in order:
+        if stopped[k]:
+            continue
+        seconds, finished = run_once(programs[k][0], programs[k][1], timeout)
+        if finished:
+            round_times[k] = seconds
+        else:
+            stopped[k] = True
+    return round_times
+
+
+def side_by_side(history, count):
+    """For every two programs i < j that finished a round together,
+    (i_over_j, j_over_i, rounds): the medians of their rounds' ratios."""
+    pairs = {}
+    for i in range(count):
+        for j in range(i + 1, count):
+            paired = [(r[i], r[j]) for r in history if i in r and j in r]
+            if paired:
+                forward = statistics.median(a / b for a, b in paired)
+                backward = statistics.median(b / a for a, b in paired)
+                pairs[(i, j)] = (forward, backward, len(paired))
+    return pairs
+
+
 def time_in_turns(programs, budget=20.0, min_runs=3, max_runs=10, timeout=120.0):
     """Times the (directory, program) pairs in turns.
 
@@ -105,57 +142,31 @@ def time_in_turns(programs, budget=20.0, min_runs=3, max_runs=10, timeout=120.0)
     """
     programs = [(directory, os.path.abspath(program)) for directory, program in programs]
     times = [[] for _ in programs]
-    peak = [0 for _ in programs]
-    stopped = [False for _ in programs]
+    # The first run of each measures its memory and warms the caches.
+    peaks = warm_up(programs, timeout)
+    stopped = [rss is None for rss in peaks]
     counted = 0.0
-    rounds = 0
     # Each round's times, by program, for the side-by-side ratios.
     history = []
-    # The first run of each measures its memory and warms the caches.
-    for k, (directory, program) in enumerate(programs):
-        rss = peak_rss(directory, program, timeout)
-        if rss is None:
-            stopped[k] = True
-        else:
-            peak[k] = rss
     while True:
         order = list(range(len(programs)))
-        if rounds % 2 == 1:
+        if len(history) % 2 == 1:
             order.reverse()
-        round_times = {}
-        for k in order:
-            if stopped[k]:
-                continue
-            seconds, finished = run_once(programs[k][0], programs[k][1], timeout)
-            if finished:
-                round_times[k] = seconds
-            else:
-                stopped[k] = True
-        rounds += 1
+        round_times = one_round(programs, order, stopped, timeout)
         history.append(round_times)
         for k, seconds in round_times.items():
             times[k].append(seconds)
             counted += seconds
         runs = max(len(t) for t in times)
-        if all(stopped) or runs >= max_runs:
-            break
-        if runs >= min_runs and counted >= budget:
+        if all(stopped) or runs >= max_runs or (runs >= min_runs and counted >= budget):
             break
     outcomes = []
     for k in range(len(programs)):
         if stopped[k]:
-            outcomes.append(Outcome("timeout", timeout, peak[k], 0))
+            outcomes.append(Outcome("timeout", timeout, peaks[k] or 0, 0))
         else:
-            outcomes.append(Outcome("ok", statistics.median(times[k]), peak[k], len(times[k])))
-    pairs = {}
-    for i in range(len(programs)):
-        for j in range(i + 1, len(programs)):
-            paired = [(r[i], r[j]) for r in history if i in r and j in r]
-            if paired:
-                forward = statistics.median(a / b for a, b in paired)
-                backward = statistics.median(b / a for a, b in paired)
-                pairs[(i, j)] = (forward, backward, len(paired))
-    return outcomes, pairs
+            outcomes.append(Outcome("ok", statistics.median(times[k]), peaks[k], len(times[k])))
+    return outcomes, side_by_side(history, len(programs))
 
 
 def main():

@@ -15,7 +15,7 @@
 #include "accel/tree/build/build.h"
 #include "accel/tree/extent.h"
 #include "accel/tree/sphere_tree.h"
-#include "scenegen/families.h"
+#include "scenes/families.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "geometry/intersect.h"
 #include "render/passes.h"
 #include "render/tracer.h"
-#include "scenegen/families.h"
+#include "scenes/families.h"
 
 namespace {
 

@@ -9,7 +9,9 @@
 // never its bytes.
 #include <embree3/rtcore.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <limits>
@@ -40,6 +42,84 @@ void release(libraryScene& l) {
         rtcReleaseDevice(l.device);
     }
 }
+
+// The query the library is answering, so that the counting build can tell
+// the spheres decided for view, shadow and reflected rays apart.
+enum class asked { view, shadow, bounce };
+
+asked current = asked::view;
+
+#ifdef RAYTRACE_COUNT_QUERIES
+
+unsigned long long testsFor[3] = {};
+
+void countTest() {
+    countWork(work::sphereTest);
+    ++testsFor[static_cast<int>(current)];
+}
+
+// A third line beside the pass loop's two.
+void reportTests() {
+    std::fprintf(stderr, "viewtests=%llu shadowtests=%llu bouncetests=%llu\n", testsFor[0], testsFor[1], testsFor[2]);
+}
+
+#else
+
+void countTest() {}
+
+void reportTests() {}
+
+#endif
+
+#ifdef BENCH_QUERY_TIMES
+
+// The time stamp counter read around every query, its cycles summed by the
+// kind of query, and around the whole render beside the steady clock, so
+// that cycles become seconds. Its own reads, some tens of cycles, are
+// counted in each query.
+unsigned long long cyclesFor[3] = {};
+
+struct queryTimer {
+    unsigned long long start = __builtin_ia32_rdtsc();
+    queryTimer() = default;
+    queryTimer(queryTimer const&) = delete;
+    queryTimer& operator=(queryTimer const&) = delete;
+    ~queryTimer() { cyclesFor[static_cast<int>(current)] += __builtin_ia32_rdtsc() - start; }
+};
+
+unsigned long long renderCycles = 0;
+double renderSeconds = 0.0;
+
+struct renderTimer {
+    unsigned long long cycles = __builtin_ia32_rdtsc();
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    renderTimer() = default;
+    renderTimer(renderTimer const&) = delete;
+    renderTimer& operator=(renderTimer const&) = delete;
+    ~renderTimer() {
+        renderCycles += __builtin_ia32_rdtsc() - cycles;
+        renderSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+};
+
+// The seconds of each kind, and of the render: its scene's build, its pixels
+// and its image.
+void reportTimes() {
+    double const perCycle = renderCycles > 0 ? renderSeconds / static_cast<double>(renderCycles) : 0.0;
+    std::fprintf(stderr, "viewseconds=%.6f shadowseconds=%.6f bounceseconds=%.6f renderseconds=%.6f\n",
+                 static_cast<double>(cyclesFor[0]) * perCycle, static_cast<double>(cyclesFor[1]) * perCycle,
+                 static_cast<double>(cyclesFor[2]) * perCycle, renderSeconds);
+}
+
+#else
+
+struct queryTimer {};
+
+struct renderTimer {};
+
+void reportTimes() {}
+
+#endif
 
 void sphereBounds(RTCBoundsFunctionArguments const* args) {
     auto const* s = static_cast<scene const*>(args->geometryUserPtr);
@@ -73,7 +153,7 @@ void sphereIntersect(RTCIntersectFunctionNArguments const* args) {
         if (args->valid[i] == 0) {
             continue;
         }
-        countWork(work::sphereTest);
+        countTest();
         float t = RTCRayN_tfar(rays, args->N, i);
         if (hitSphere(rayOf(rays, args->N, i), b, t)) {
             RTCRayN_tfar(rays, args->N, i) = t;
@@ -93,7 +173,7 @@ void sphereOccluded(RTCOccludedFunctionNArguments const* args) {
         if (args->valid[i] == 0) {
             continue;
         }
-        countWork(work::sphereTest);
+        countTest();
         float t = RTCRayN_tfar(args->ray, args->N, i);
         if (hitSphere(rayOf(args->ray, args->N, i), b, t)) {
             RTCRayN_tfar(args->ray, args->N, i) = -std::numeric_limits<float>::infinity();
@@ -147,6 +227,7 @@ RTCRay libraryRay(ray const& r, float far) {
 int libraryNearest(RTCScene handle, ray const& r, float& t) {
     RTCIntersectContext context;
     rtcInitIntersectContext(&context);
+    [[maybe_unused]] queryTimer const timer;
     RTCRayHit query{};
     query.ray = libraryRay(r, t);
     query.hit.geomID = RTC_INVALID_GEOMETRY_ID;
@@ -162,6 +243,7 @@ int libraryNearest(RTCScene handle, ray const& r, float& t) {
 bool libraryBlocked(RTCScene handle, ray const& shadow, float distance) {
     RTCIntersectContext context;
     rtcInitIntersectContext(&context);
+    [[maybe_unused]] queryTimer const timer;
     RTCRay query = libraryRay(shadow, distance);
     rtcOccluded1(handle, &context, &query);
     return query.tfar < 0.0f;
@@ -175,11 +257,13 @@ struct libraryAnswers {
 unsigned leaving(libraryAnswers const& /*answers*/, point const& /*hit*/, unsigned from) { return from; }
 
 int nearestOf(libraryAnswers const& answers, ray const& r, float& t, unsigned /*from*/) {
+    current = asked::bounce;
     return libraryNearest(answers.handle, r, t);
 }
 
 bool blockedOf(libraryAnswers const& answers, ray const& shadow, float distance, unsigned /*from*/,
                unsigned /*lightIndex*/) {
+    current = asked::shadow;
     return libraryBlocked(answers.handle, shadow, distance);
 }
 
@@ -193,16 +277,61 @@ void startRow(libraryTracer& /*tracer*/, int /*y*/) {}
 
 int blackUntil(libraryTracer& /*tracer*/, int x) { return x; }
 
+#ifdef BENCH_VIEW_PACKETS
+
+// Up to eight pixels a run: their view rays asked of the library as one
+// coherent packet, each pixel's passes then one ray at a time.
+int traceRun(libraryTracer& tracer, int x, int y, int count, float* red, float* green, float* blue) {
+    int const n = count < longestRun ? count : longestRun;
+    alignas(32) int valid[8] = {};
+    alignas(32) RTCRayHit8 packet{};
+    ray views[8];
+    for (int i = 0; i < n; ++i) {
+        views[i] = viewRay(x + i, y);
+        RTCRay const one = libraryRay(views[i], farLimit);
+        valid[i] = -1;
+        packet.ray.org_x[i] = one.org_x;
+        packet.ray.org_y[i] = one.org_y;
+        packet.ray.org_z[i] = one.org_z;
+        packet.ray.dir_x[i] = one.dir_x;
+        packet.ray.dir_y[i] = one.dir_y;
+        packet.ray.dir_z[i] = one.dir_z;
+        packet.ray.tnear[i] = one.tnear;
+        packet.ray.tfar[i] = one.tfar;
+        packet.ray.mask[i] = one.mask;
+        packet.hit.geomID[i] = RTC_INVALID_GEOMETRY_ID;
+        packet.hit.instID[0][i] = RTC_INVALID_GEOMETRY_ID;
+    }
+    RTCIntersectContext context;
+    rtcInitIntersectContext(&context);
+    context.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;
+    current = asked::view;
+    rtcIntersect8(valid, tracer.answers.handle, &context, &packet);
+    for (int i = 0; i < n; ++i) {
+        bool const met = packet.hit.geomID[i] != RTC_INVALID_GEOMETRY_ID;
+        int const nearest = met ? static_cast<int>(packet.hit.primID[i]) : -1;
+        float const t = met ? packet.ray.tfar[i] : farLimit;
+        tracePasses(tracer.s, views[i], nearest, t, tracer.answers, red[i], green[i], blue[i]);
+    }
+    return n;
+}
+
+#else
+
 // One pixel a run.
 int traceRun(libraryTracer& tracer, int x, int y, int /*count*/, float* red, float* green, float* blue) {
     ray const view = viewRay(x, y);
     float t = farLimit;
-    int const nearest = nearestOf(tracer.answers, view, t, 0);
+    current = asked::view;
+    int const nearest = libraryNearest(tracer.answers.handle, view, t);
     tracePasses(tracer.s, view, nearest, t, tracer.answers, red[0], green[0], blue[0]);
     return 1;
 }
 
+#endif
+
 bool drawWithLibrary(char* fileName, scene const& s, std::string& problem) {
+    [[maybe_unused]] renderTimer const timer;
     libraryScene l;
     if (!buildLibraryScene(s, l)) {
         release(l);
@@ -220,5 +349,8 @@ bool drawWithLibrary(char* fileName, scene const& s, std::string& problem) {
 int main(int /*argc*/, char** /*argv*/) {
     char sceneFile[] = "scene.txt";
     char imageFile[] = "test.tga";
-    return runOnce(sceneFile, imageFile, drawWithLibrary, std::cerr);
+    int const status = runOnce(sceneFile, imageFile, drawWithLibrary, std::cerr);
+    reportTests();
+    reportTimes();
+    return status;
 }

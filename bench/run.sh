@@ -4,7 +4,8 @@
 # writes a black image of that size) and, where it is installed, against the
 # same pass loop with a ray-tracing kernel library answering the queries;
 # counts the queries each scene makes, checks that the images compared have
-# the same bytes, and prints figures beside their goals. This script builds
+# the same bytes, prints figures beside their goals and draws the crowd's time
+# per query. This script builds
 # the programs; bench/suite.py runs them and prints the tables.
 #
 # usage: bench/run.sh [--quick]
@@ -13,6 +14,9 @@
 #   BENCH_KEEP=1                keep the scenes and images and print where
 #   BENCH_CPU=N                 time every program on CPU N (default: the
 #                               last CPU allowed); BENCH_CPU=any: unpinned
+#   BENCH_PLOT=FILE             where to draw the crowd's plot (default:
+#                               build/bench/bench-crowd.png); it needs
+#                               matplotlib and is skipped without it
 #
 # Exit status: 1 when two programs write different bytes for any scene, 2
 # when they cannot be built or run. Timings vary between machines and only
@@ -60,9 +64,14 @@ targets=(raytrace raytrace_literal raytrace_floor raytrace_counting scenegen ind
 library=()
 if ! { cmake --preset bench &&
     if ninja -C build/bench -t targets all | grep -q '^bench/raytrace_embree:'; then
-        targets+=(raytrace_embree raytrace_embree_counting)
+        targets+=(raytrace_embree raytrace_embree_packets raytrace_embree_counting)
         library=(--library "$root/build/bench/bench/raytrace_embree"
+            --library-packets "$root/build/bench/bench/raytrace_embree_packets"
             --library-counting "$root/build/bench/bench/raytrace_embree_counting")
+        if ninja -C build/bench -t targets all | grep -q '^bench/raytrace_embree_timing:'; then
+            targets+=(raytrace_embree_timing)
+            library+=(--library-timing "$root/build/bench/bench/raytrace_embree_timing")
+        fi
     fi &&
     cmake --build --preset bench --target "${targets[@]}" &&
     cmake --preset bench-unity && cmake --build --preset bench-unity --target raytrace_literal; } \
@@ -74,4 +83,4 @@ fi
 
 rm -f "$log"
 exec python3 "$root/bench/suite.py" --build "$root/build/bench" --unity "$root/build/bench-unity" \
-    "${library[@]}" "${options[@]}"
+    "${library[@]}" --plot "${BENCH_PLOT:-$root/build/bench/bench-crowd.png}" "${options[@]}"

@@ -1,9 +1,20 @@
 # What `cmake --install` puts where, and the Debian package CPack makes of
-# it: the program, its manual page, and under share/doc/raytrace the README,
-# the example scenes and the licence as Debian's copyright file.
+# it: the program, its manual page, and under share/doc/raytrace the README
+# with the documents of docs/ it links to, the example scenes and the licence
+# as Debian's copyright file.
 include(GNUInstallDirs)
 
 install(TARGETS raytrace RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped install (CPack's, or `cmake --install --strip`) also drops the
+# .comment section, as Debian's own stripping does: the compilers' version
+# strings that the static libraries bring along, of no use to a user.
+install(CODE "
+if(CMAKE_INSTALL_DO_STRIP)
+  execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/raytrace\"
+                  COMMAND_ERROR_IS_FATAL ANY)
+endif()
+")
 
 # Debian keeps manual pages and changelogs gzipped, with no name or time
 # stamp in the header (-n), so that the same text gives the same bytes from
@@ -41,15 +52,12 @@ else()
   install(FILES "${raytrace_changelog}" DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 
-# The README as a user reads it in /usr/share/doc/raytrace: without the
-# picture, which the package does not hold, and with the links to docs/
-# named as files of the source, which it does not hold either.
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/README.md")
-file(READ "${PROJECT_SOURCE_DIR}/README.md" raytrace_readme)
-string(REGEX REPLACE "\n!\\[[^\n]*\n" "" raytrace_readme "${raytrace_readme}")
-string(REGEX REPLACE "\\[(docs/[^]]*)\\]\\(docs/[^)]*\\)" "`\\1` in the source" raytrace_readme "${raytrace_readme}")
-file(CONFIGURE OUTPUT README.md CONTENT "${raytrace_readme}" @ONLY)
-install(FILES "${CMAKE_CURRENT_BINARY_DIR}/README.md" DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The README as it is, beside docs/ with the documents and the picture it
+# links to, so that every link resolves in /usr/share/doc/raytrace too. They
+# stay uncompressed, unlike Debian's larger documents, for the same reason.
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES docs/design.md docs/bounds.md docs/benchmark.md docs/development.md docs/showcase.png docs/bench-crowd.png
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 # The scenes alone: an image rendered in the checkout stays out.
 foreach(example first showcase)
   install(FILES examples/${example}/scene.txt DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/${example})

@@ -124,23 +124,16 @@ double listReach(sphere const& own) {
     return std::sqrt(r * r + startOffset * startOffset) + startPerRadius * r + startConstant;
 }
 
-double shadowListReach(sphere const& own, double length) {
-    double const reach = listReach(own);
-    return reach + dirPerDistance * (length + reach) + dirConstant;
-}
+double shadowListReach(sphere const& own, double length) { return listReach(own) + dirPerDistance * length; }
 
 double nearbySpan(sphere const& own) { return 2.0 * listReach(own) + 1.0; }
 
-double nearbyListReach(sphere const& own, double span) {
-    return listReach(own) + span * (1.0 + dirPerDistance) + dirConstant;
-}
+double nearbyListReach(sphere const& own, double span) { return listReach(own) + span; }
 
 double nearbyNeed(rayPad const& pad, sphere const& own, double apart, double radius) {
-    double const reach = listReach(own);
-    double const allowance = widened(radius + padAt(pad, apart + reach, radius) + reach + dirConstant);
-    double const need = (apart - allowance) / (1.0 + dirPerDistance);
-    // D1: lowered by the slack of the few double roundings above.
-    return need - doubleSlack * (apart + allowance + 1.0);
+    double const allowance = widened(radius + padAt(pad, apart + listReach(own), radius) + listReach(own));
+    // D1: lowered by the slack of the few double roundings.
+    return apart - allowance - doubleSlack * (apart + allowance + 1.0);
 }
 
 double listNearLimit(rayPad const& pad, double apart, double reach, double radius) {
@@ -170,6 +163,4 @@ double innerLimit(rayPad const& pad, double ball, double apart, double reach, do
     return widened(ball + radius + padAt(pad, apart + reach, radius));
 }
 
-float nearbyWalkStart(double span, double length) {
-    return std::max(selfHitMargin, static_cast<float>(span / length * (1.0 - floatSlack)));
-}
+float nearbyWalkStart(double span, double length) { return std::max(selfHitMargin, static_cast<float>(span / length)); }

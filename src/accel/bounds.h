@@ -30,8 +30,6 @@ constexpr double viewDoubleSlack = 1e-12;
 
 // D1: the slack of a bound formed in double, relative and absolute.
 constexpr double doubleSlack = 1e-9;
-// D3: the slack of a bound formed in float, relative.
-constexpr double floatSlack = 1e-6;
 
 // B1: direction components below this are taken as flat by the box test.
 constexpr float flatBelow = 1e-20f;
@@ -47,9 +45,8 @@ constexpr double nearbyStretch = 1e-5;
 constexpr double startOffset = 4.0;
 constexpr double startPerRadius = 1e-3;
 constexpr double startConstant = 0.01;
-// L3, L4: how far a list's rays stray from its segment.
+// L3: how far a shadow ray strays from its segment, per unit of its length.
 constexpr double dirPerDistance = 1e-5;
-constexpr double dirConstant = 1e-3;
 
 // D1: v widened by doubleSlack.
 inline double widened(double v) { return v * (1.0 + doubleSlack) + doubleSlack; }
@@ -128,7 +125,7 @@ double shadowListReach(sphere const& own, double length);
 
 // L4: how far along its ray (r |dir|) a nearby list covers at most (spanA),
 // and how far from own's centre the points where hitSphere accepts a sphere
-// within a span (spanA or shorter, L9) can be.
+// within a span (spanA or shorter, L9) can be (reachA + span).
 double nearbySpan(sphere const& own);
 double nearbyListReach(sphere const& own, double span);
 
@@ -155,5 +152,5 @@ double innerLimit(rayPad const& pad, double ball, double apart, double reach, do
 
 // L8: where a nearby list's walk of the tree may start, on a ray whose
 // |dir| is length, when no sphere has a root within span (r |dir| <= span)
-// that the list did not test.
+// that the list did not test: the float nearest span / length.
 float nearbyWalkStart(double span, double length);

@@ -10,7 +10,8 @@
 
 namespace {
 
-// The tree, the view sweep and the lists take under this per sphere.
+// The tree, the view sweep and the lists take under this per sphere
+// (docs/benchmark.md).
 constexpr std::uint64_t indexBytesPerSphere = 256;
 
 enum class plainScan { nothing, passes, everything };

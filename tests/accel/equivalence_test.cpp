@@ -9,7 +9,6 @@
 #include <cstring>
 #include <functional>
 #include <limits>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,257 +19,14 @@
 #include "accel/tree/decide.h"
 #include "accel/tree/sphere_tree.h"
 #include "equivalence.h"
+#include "equivalence_scenes.h"
 #include "render/camera.h"
 #include "render/tracer.h"
+#include "scenes/random.h"
 
 namespace {
 
-constexpr float inf = std::numeric_limits<float>::infinity();
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-
-// Reflective and matte materials; index 0 is a perfect mirror.
-std::vector<material> palette() {
-    return {{0.9f, 0.9f, 0.9f, 1.0f}, {1.0f, 0.2f, 0.2f, 0.0f}, {0.2f, 0.8f, 0.3f, 0.5f}, {0.3f, 0.3f, 1.0f, 0.8f}};
-}
-
-std::vector<light> threeLights(float width, float height) {
-    return {{{-0.2f * width, 1.4f * height, -400.0f}, 0.7f, 0.7f, 0.7f},
-            {{1.1f * width, 0.6f * height, -900.0f}, 0.4f, 0.5f, 0.6f},
-            {{0.5f * width, -0.3f * height, -60.0f}, 0.3f, 0.3f, 0.3f}};
-}
-
-// Spheres spread over the image and a little beyond, near z = 0, with some
-// far ones and some of radius zero.
-scene randomScene(unsigned seed) {
-    std::mt19937 rng(seed);
-    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
-    scene s;
-    s.width = 40 + static_cast<int>(rng() % 40);
-    s.height = 30 + static_cast<int>(rng() % 30);
-    s.materials = palette();
-    auto const w = static_cast<float>(s.width);
-    auto const h = static_cast<float>(s.height);
-    s.lights = threeLights(w, h);
-    s.lights.resize(1 + rng() % 3);
-    unsigned const count = 16 + rng() % 150;
-    float const largest = uniform(1.0f, 12.0f);
-    for (unsigned i = 0; i < count; ++i) {
-        float const z = rng() % 10 == 0 ? uniform(-9000.0f, 9990.0f) : uniform(-60.0f, 60.0f);
-        float const radius = rng() % 8 == 0 ? 0.0f : uniform(0.0f, largest);
-        s.spheres.push_back({{uniform(-10.0f, w + 10.0f), uniform(-10.0f, h + 10.0f), z},
-                             radius,
-                             static_cast<int>(rng() % s.materials.size())});
-    }
-    return s;
-}
-
-scene frame(int width, int height) {
-    scene s;
-    s.width = width;
-    s.height = height;
-    s.materials = palette();
-    s.lights = threeLights(static_cast<float>(width), static_cast<float>(height));
-    return s;
-}
-
-// Spheres of radius 0 or almost 0 centred on pixels, at depths where the
-// rounding of hitSphere widens them by up to a few pixels.
-scene tinyOnTheGrid() {
-    scene s = frame(40, 12);
-    float const depths[] = {0.0f, 9000.0f, 9999.0f, -9000.0f, 5000.0f};
-    float const radii[] = {0.0f, 1e-20f, 1e-3f, 0.5f};
-    int i = 0;
-    for (float z : depths) {
-        for (float r : radii) {
-            s.spheres.push_back(
-                {{static_cast<float>(2 + 2 * i % 38), static_cast<float>(2 + (i / 19) * 4), z}, r, i % 4});
-            ++i;
-        }
-    }
-    return s;
-}
-
-// Repeated spheres with different materials, spheres sharing a centre, and
-// centres of -0 and +0.
-scene duplicates() {
-    scene s = frame(30, 30);
-    for (int k = 0; k < 3; ++k) {
-        s.spheres.push_back({{10.0f, 10.0f, 0.0f}, 6.0f, k});
-        s.spheres.push_back({{20.0f, 18.0f, -5.0f}, 4.0f, 3 - k});
-        s.spheres.push_back({{20.0f, 18.0f, -5.0f}, 4.0f + static_cast<float>(k), 1});
-    }
-    s.spheres.push_back({{-0.0f, 0.0f, 0.0f}, 3.0f, 2});
-    s.spheres.push_back({{0.0f, -0.0f, 0.0f}, 3.0f, 1});
-    s.spheres.push_back({{10.0f, 10.0f, 0.0f}, -6.0f, 1});  // negative radius: same roots
-    return s;
-}
-
-// Surfaces near the 20000 limit of the view ray, behind the camera and
-// around it.
-scene farAway() {
-    scene s = frame(30, 20);
-    s.spheres = {{{5.0f, 5.0f, 9990.0f}, 10.0f, 1},    {{15.0f, 10.0f, 9999.5f}, 0.75f, 2},
-                 {{25.0f, 5.0f, 9000.0f}, 3.0f, 3},    {{10.0f, 15.0f, -10100.0f}, 8.0f, 1},
-                 {{20.0f, 15.0f, -10000.0f}, 4.0f, 0}, {{15.0f, 10.0f, 1e6f}, 9e3f, 2}};
-    return s;
-}
-
-// Values without bounds next to ordinary spheres.
-scene hugeAndNaN() {
-    scene s = frame(30, 20);
-    s.spheres = {{{10.0f, 10.0f, 0.0f}, 5.0f, 1}, {{20.0f, 8.0f, 30.0f}, 1e5f, 3},   {{1e7f, 10.0f, 0.0f}, 9.99e6f, 2},
-                 {{15.0f, 10.0f, 0.0f}, inf, 1},  {{nan, 10.0f, 0.0f}, 3.0f, 1},     {{12.0f, 12.0f, -20.0f}, nan, 2},
-                 {{-inf, 0.0f, 0.0f}, 2.0f, 1},   {{25.0f, 15.0f, -30.0f}, 2.0f, 2}, {{3e38f, 3e38f, 3e38f}, 3e38f, 1},
-                 {{15.0f, 5.0f, -40.0f}, 1e4f, 2}};
-    // Lights without blocker lists: one too far out, one not a number.
-    s.lights.push_back({{1e9f, 30.0f, -500.0f}, 0.2f, 0.2f, 0.2f});
-    s.lights.push_back({{10.0f, nan, -500.0f}, 0.2f, 0.2f, 0.2f});
-    return s;
-}
-
-// Two mirror walls facing each other with small spheres between them: rays
-// bounce the full ten passes and reflected directions drift from unit length.
-scene mirrors(unsigned seed) {
-    std::mt19937 rng(seed);
-    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
-    scene s = frame(48, 36);
-    s.spheres.push_back({{24.0f, 18.0f, 400.0f}, 300.0f, 0});
-    s.spheres.push_back({{24.0f, 18.0f, -900.0f}, 300.0f, 0});
-    for (int i = 0; i < 60; ++i) {
-        s.spheres.push_back({{uniform(0.0f, 48.0f), uniform(0.0f, 36.0f), uniform(-500.0f, 50.0f)},
-                             uniform(0.5f, 6.0f),
-                             rng() % 2 == 0 ? 0 : 3});
-    }
-    s.lights.push_back({{24.0f, 18.0f, -200.0f}, 0.5f, 0.5f, 0.5f});
-    return s;
-}
-
-// Integer centres and radii: view rays at x = cx +- r are tangent, and box
-// faces fall on the pixel grid.
-scene grazing() {
-    scene s = frame(40, 30);
-    for (int i = 0; i < 20; ++i) {
-        auto const r = static_cast<float>(1 + i % 5);
-        s.spheres.push_back({{static_cast<float>(4 + (i * 7) % 34), static_cast<float>(3 + (i * 5) % 26),
-                              static_cast<float>(i % 3) * 40.0f},
-                             r,
-                             i % 4});
-    }
-    s.spheres.push_back({{20.5f, 15.5f, 0.0f}, 2.5f, 1});
-    s.spheres.push_back({{10.0f, 20.0f, 10.0f}, 0.0f, 2});
-    return s;
-}
-
-// A dense cluster: the lists of possible blockers grow too long to keep, so
-// those shadow rays take the tree.
-scene cluster() {
-    std::mt19937 rng(11);
-    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
-    scene s = frame(30, 30);
-    for (int i = 0; i < 200; ++i) {
-        s.spheres.push_back({{uniform(10.0f, 20.0f), uniform(10.0f, 20.0f), uniform(-10.0f, 10.0f)},
-                             uniform(0.2f, 2.0f),
-                             static_cast<int>(rng() % 4)});
-    }
-    return s;
-}
-
-// A crowd: centres over twice the image each way and deep in z, radii 1 to
-// 3.5, so that each pixel is covered about five deep and a list averages
-// dozens of spheres; most materials reflect. Lists there wait for several
-// asks, shadow rays meet their last blocker, and view rays stop early.
-scene crowd(unsigned seed, int count) {
-    std::mt19937 rng(seed);
-    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
-    scene s = frame(40, 30);
-    auto const w = static_cast<float>(s.width);
-    auto const h = static_cast<float>(s.height);
-    for (int i = 0; i < count; ++i) {
-        s.spheres.push_back({{uniform(-0.5f * w, 1.5f * w), uniform(-0.5f * h, 1.5f * h), uniform(-30.0f, 150.0f)},
-                             uniform(1.0f, 3.5f),
-                             static_cast<int>(rng() % s.materials.size())});
-    }
-    return s;
-}
-
-// A mirror and a large sphere beyond its nearby lists: the mirror's
-// reflections meet the other sphere only through the tree.
-scene apart() {
-    scene s = frame(64, 24);
-    s.spheres = {{{10.0f, 10.0f, 0.0f}, 8.0f, 0}, {{80.0f, 10.0f, 0.0f}, 30.0f, 1}};
-    return s;
-}
-
-// Only spheres too large for the bounds, so the tree is empty: a mirror in
-// front of the camera reflects every view ray back onto a sphere behind it.
-scene unboundedOnly() {
-    scene s = frame(32, 24);
-    s.spheres = {{{16.0f, 12.0f, 14000.0f}, 12000.0f, 0}, {{16.0f, 12.0f, -24000.0f}, 12000.0f, 1}};
-    return s;
-}
-
-// Hundreds of radius-0 spheres on one line: boxes without area, a deep tree.
-scene collinear() {
-    scene s = frame(64, 16);
-    for (int i = 0; i < 400; ++i) {
-        s.spheres.push_back({{static_cast<float>(i) * 0.15f, 8.0f, 0.0f}, 0.0f, i % 4});
-    }
-    s.spheres.push_back({{30.0f, 8.0f, 20.0f}, 6.0f, 0});
-    return s;
-}
-
-// Spheres on a few shared columns, with a few shared depths and radii: at
-// each of those columns hundreds of spans open at once, many with the same
-// root floor, among spans already open.
-scene stacked() {
-    std::mt19937 rng(31);
-    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
-    scene s = frame(24, 16);
-    float const columns[] = {3.0f, 3.0f, 9.5f, 16.0f};
-    float const depths[] = {0.0f, 40.0f, 40.0f, 300.0f};
-    float const radii[] = {1.5f, 3.0f, 3.0f, 6.0f};
-    for (int i = 0; i < 400; ++i) {
-        s.spheres.push_back({{columns[rng() % 4], uniform(-4.0f, 20.0f), depths[rng() % 4]},
-                             radii[rng() % 4],
-                             static_cast<int>(rng() % s.materials.size())});
-    }
-    return s;
-}
-
-// Spheres in a band around the border of the image, some just inside it,
-// most outside at up to ten pixels, near and far from the camera (where the
-// view disks widen most): disks that just reach the first or last row or
-// column, and disks that just miss them.
-scene edges(int width, int height, int count) {
-    std::mt19937 rng(static_cast<unsigned>(width * 131 + height));
-    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
-    scene s = frame(width, height);
-    auto const w = static_cast<float>(width);
-    auto const h = static_cast<float>(height);
-    float const depths[] = {0.0f, 9990.0f, -9000.0f, 200.0f};
-    for (int i = 0; i < count; ++i) {
-        float const out = uniform(-3.0f, 10.0f);  // how far outside its edge
-        float const along = uniform(-10.0f, (i % 2 == 0 ? w : h) + 10.0f);
-        point c{};
-        switch (i % 4) {
-            case 0:
-                c = {along, -1.0f - out, 0.0f};
-                break;
-            case 1:
-                c = {along, h + out, 0.0f};
-                break;
-            case 2:
-                c = {-1.0f - out, along, 0.0f};
-                break;
-            default:
-                c = {w + out, along, 0.0f};
-                break;
-        }
-        c.z = depths[rng() % 4];
-        s.spheres.push_back({c, rng() % 5 == 0 ? 0.0f : uniform(0.0f, 3.0f), static_cast<int>(rng() % 4)});
-    }
-    return s;
-}
 
 struct namedScene {
     char const* name;
@@ -427,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      namedScene{"mirrors", [] { return mirrors(7); }}, namedScene{"grazing", grazing},
                                      namedScene{"cluster", cluster}, namedScene{"collinear", collinear},
                                      namedScene{"apart", apart}, namedScene{"unbounded", unboundedOnly},
-                                     namedScene{"crowd", [] { return crowd(17, 2500); }},
+                                     namedScene{"crowd", [] { return crowded(17, 2500); }},
                                      namedScene{"stacked", stacked},
                                      // Fewer disks than rows, and more.
                                      namedScene{"edgesTall", [] { return edges(12, 150, 100); }},
@@ -441,9 +197,9 @@ TEST(Equivalence, SeededRandomScenes) {
     tally t;
     int const scenes = 12 * testScale();
     for (int seed = 0; seed < scenes; ++seed) {
-        scene const s = randomScene(static_cast<unsigned>(seed));
-        scene const m = mirrors(static_cast<unsigned>(seed));
-        scene const c = crowd(static_cast<unsigned>(seed), 1500 + 300 * (seed % 5));
+        scene const s = randomScene(seed);
+        scene const m = mirrors(seed);
+        scene const c = crowded(seed, 1500 + 300 * (seed % 5));
         for (kernelSet const* set : kernelsHere()) {
             bool const packets = ownPackets(*set);
             builtIndex index = buildIndex(s, *set);
@@ -465,8 +221,7 @@ TEST(Equivalence, SeededRandomScenes) {
 // Rays no pixel would cast: along the axes from starts on the faces of the
 // sphere boxes (where 0 * inf would break a slab test), and in random
 // directions a few ulps from unit length, as reflected rays are.
-void expectRaysFromBoxFacesAsTheScans(sphereIndex const& index, std::mt19937& rng) {
-    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+void expectRaysFromBoxFacesAsTheScans(sphereIndex const& index, splitmix& g) {
     scene const& s = index.world;
     tally t;
     vecteur const axes[] = {{1.0f, 0.0f, 0.0f},  {-1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f},
@@ -478,14 +233,14 @@ void expectRaysFromBoxFacesAsTheScans(sphereIndex const& index, std::mt19937& rn
                                {c.x + r, c.y + r, c.z},      {c.x - 200.0f, c.y, c.z + r}, {c.x, c.y - 30.0f, c.z - r}};
         for (point const& p : faces) {
             for (vecteur const& a : axes) {
-                compareRay(index, {p, a}, uniform(1.0f, 400.0f), t);
+                compareRay(index, {p, a}, uniform(g, 1.0f, 400.0f), t);
             }
         }
     }
     int const rays = 20000 * testScale();
     for (int k = 0; k < rays; ++k) {
-        point const start{uniform(-20.0f, 100.0f), uniform(-20.0f, 80.0f), uniform(-100.0f, 100.0f)};
-        vecteur d{uniform(-1.0f, 1.0f), uniform(-1.0f, 1.0f), uniform(-1.0f, 1.0f)};
+        point const start{uniform(g, -20.0f, 100.0f), uniform(g, -20.0f, 80.0f), uniform(g, -100.0f, 100.0f)};
+        vecteur d{uniform(g, -1.0f, 1.0f), uniform(g, -1.0f, 1.0f), uniform(g, -1.0f, 1.0f)};
         if (k % 5 == 0) {
             d.x = 0.0f;  // a zero component with a skewed rest
         }
@@ -495,9 +250,9 @@ void expectRaysFromBoxFacesAsTheScans(sphereIndex const& index, std::mt19937& rn
         }
         d = (1.0f / length) * d;
         // Up to about 40 ulps off unit length, as after ten bounces.
-        float const skew = 1.0f + static_cast<float>(static_cast<int>(rng() % 81) - 40) * 5.96e-8f;
+        float const skew = 1.0f + static_cast<float>(below(g, 81) - 40) * 5.96e-8f;
         d = skew * d;
-        compareRay(index, {start, d}, uniform(0.05f, 300.0f), t);
+        compareRay(index, {start, d}, uniform(g, 0.05f, 300.0f), t);
     }
     expectNoMismatch(t, index.kernels.name);
 }
@@ -505,17 +260,18 @@ void expectRaysFromBoxFacesAsTheScans(sphereIndex const& index, std::mt19937& rn
 TEST(Equivalence, RaysFromBoxFacesAndSkewedDirections) {
     scene const s = randomScene(5);
     for (kernelSet const* set : kernelsHere()) {
-        std::mt19937 rng(99);
+        splitmix g{99};
         builtIndex const built = buildIndex(s, *set);
-        expectRaysFromBoxFacesAsTheScans(built.index, rng);
+        expectRaysFromBoxFacesAsTheScans(built.index, g);
     }
 }
 
 // A point on the sphere's surface in a random direction, and a random unit
 // direction, as the tracer forms them in float.
-point onSurface(sphere const& b, std::mt19937& rng, vecteur& outward) {
-    std::normal_distribution<float> normal(0.0f, 1.0f);
-    vecteur n{normal(rng), normal(rng), normal(rng)};
+point onSurface(sphere const& b, splitmix& g, vecteur& outward) {
+    double c[3];
+    inBall(g, c);
+    vecteur n{static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2])};
     n = (1.0f / std::sqrt(n * n)) * n;
     outward = n;
     return b.center + b.radius * n;
@@ -533,14 +289,14 @@ struct listHistory {
 // and reflected rays from random points of it, each answered by the index
 // and by the scans; the blocker a waiting shadow list keeps must block the
 // ray it was found on.
-listHistory askList(sphereIndex& index, unsigned from, unsigned which, int rays, std::mt19937& rng, tally& out) {
+listHistory askList(sphereIndex& index, unsigned from, unsigned which, int rays, splitmix& g, tally& out) {
     scene const& s = index.world;
     sphere const& own = s.spheres[from];
     listEntry const* entry = listEntryOf(index, from, which);
     listHistory history;
     for (int k = 1; k <= rays; ++k) {
         vecteur n{};
-        point const start = onSurface(own, rng, n);
+        point const start = onSurface(own, g, n);
         bool const waiting = entry->state == listState::waiting;
         if (which < s.lights.size()) {
             vecteur const toLight = s.lights[which].pos - start;
@@ -583,7 +339,7 @@ listHistory askList(sphereIndex& index, unsigned from, unsigned which, int rays,
 void expectWaitingListsAsTheScans(scene const& s, kernelSet const& set) {
     builtIndex built = buildIndex(s, set);
     sphereIndex& index = built.index;
-    std::mt19937 rng(5);
+    splitmix g{5};
     tally t;
     ASSERT_TRUE(holdsLists(index.lists));
     auto const perSphere = static_cast<unsigned>(s.lights.size() + 1);
@@ -592,7 +348,7 @@ void expectWaitingListsAsTheScans(scene const& s, kernelSet const& set) {
     std::size_t sphere = 0;
     for (; sphere < 16; ++sphere) {
         for (unsigned which = 0; which < perSphere; ++which) {
-            EXPECT_EQ(askList(index, order[sphere], which, 1, rng, t).madeOn, 1);
+            EXPECT_EQ(askList(index, order[sphere], which, 1, g, t).madeOn, 1);
         }
     }
     ASSERT_GE(index.lists.collected, 64u);
@@ -602,7 +358,7 @@ void expectWaitingListsAsTheScans(scene const& s, kernelSet const& set) {
     int unblockedWaiting = 0;
     for (; sphere < 240; ++sphere) {
         for (unsigned which = 0; which < perSphere; ++which) {
-            listHistory const h = askList(index, order[sphere], which, 12, rng, t);
+            listHistory const h = askList(index, order[sphere], which, 12, g, t);
             EXPECT_NE(h.madeOn, 1) << "sphere " << order[sphere] << " list " << which;
             made += h.madeOn > 0 ? 1 : 0;
             blockedWaiting += h.waitedBlocked ? 1 : 0;
@@ -617,7 +373,7 @@ void expectWaitingListsAsTheScans(scene const& s, kernelSet const& set) {
 }
 
 TEST(Equivalence, ListsThatWaitAnswerAsTheScansBeforeAndAfterTheyAreMade) {
-    scene const s = crowd(23, 2500);
+    scene const s = crowded(23, 2500);
     for (kernelSet const* set : kernelsHere()) {
         SCOPED_TRACE(set->name);
         expectWaitingListsAsTheScans(s, *set);
@@ -632,21 +388,7 @@ TEST(Equivalence, IndexedAndLiteralImagesHaveTheSameBytes) {
 }
 
 // A scene of plainSpheres spheres or fewer has its shadow and reflected
-// rays answered by the plain scan, the others by the index: n large spheres
-// overlapping over the image, the palette's materials in turn, so that rays
-// bounce between them and the three lights shadow each other's spheres.
-scene fewSpheres(std::size_t n) {
-    std::mt19937 rng(static_cast<unsigned>(n));
-    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
-    scene s = frame(40, 30);
-    for (std::size_t i = 0; i < n; ++i) {
-        s.spheres.push_back({{uniform(0.0f, 40.0f), uniform(0.0f, 30.0f), uniform(-20.0f, 20.0f)},
-                             uniform(6.0f, 14.0f),
-                             static_cast<int>(i % s.materials.size())});
-    }
-    return s;
-}
-
+// rays answered by the plain scan, the others by the index.
 TEST(Equivalence, FewSpheresOnEachSideOfThePassesByScanHaveTheLiteralBytes) {
     for (std::size_t n : {std::size_t{1}, std::size_t{3}, plainSpheres, plainSpheres + 1}) {
         SCOPED_TRACE(n);
@@ -683,31 +425,10 @@ smallImage const smallImages[] = {
     {"one pixel, 25 lights: 260", 1, 1, 25, 0.5f, true},
 };
 
-// A crowd over the image and around it, lights in front of it.
-scene smallCrowd(smallImage const& c) {
-    std::mt19937 rng(static_cast<unsigned>(c.width * 7 + c.height + c.lights));
-    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
-    scene s = frame(c.width, c.height);
-    s.materials = {{0.9f, 0.9f, 0.9f, c.reflection}, {1.0f, 0.2f, 0.2f, 0.0f}, {0.2f, 0.8f, 0.3f, 0.0f}};
-    auto const w = static_cast<float>(c.width);
-    auto const h = static_cast<float>(c.height);
-    for (int i = 0; i < 60; ++i) {
-        s.spheres.push_back({{uniform(-2.0f, w + 2.0f), uniform(-2.0f, h + 2.0f), uniform(-20.0f, 20.0f)},
-                             uniform(0.3f, 2.5f),
-                             static_cast<int>(rng() % 3)});
-    }
-    s.lights.clear();
-    for (int j = 0; j < c.lights; ++j) {
-        s.lights.push_back(
-            {{uniform(-w, 2.0f * w), uniform(-h, 2.0f * h), uniform(-300.0f, -50.0f)}, 0.3f, 0.3f, 0.3f});
-    }
-    return s;
-}
-
 TEST(Equivalence, SmallImagesOnEachSideOfThePlainScanHaveTheLiteralBytes) {
     for (smallImage const& c : smallImages) {
         SCOPED_TRACE(c.name);
-        scene const s = smallCrowd(c);
+        scene const s = smallCrowd(c.width, c.height, c.lights, c.reflection);
         EXPECT_EQ(expectSameImageFiles(s, "small").tree, c.indexed);
         if (c.indexed) {
             builtIndex built = buildIndex(s);

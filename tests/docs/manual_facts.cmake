@@ -67,11 +67,13 @@ readText("${EXAMPLE}" example)
 
 # Exit statuses: the README's table rows, the page's tags.
 section("${readme}" "| exit status | meaning |" "\n\n" table)
-string(REGEX MATCHALL "\n\\| [0-9]+ \\|" rows "${table}")
-string(REGEX REPLACE "\n\\| ([0-9]+) \\|" "\\1" readmeStatuses "${rows}")
+# A status is a number, or 128 + N for signal N.
+set(status "[0-9]+( \\+ N)?")
+string(REGEX MATCHALL "\n\\| ${status} \\|" rows "${table}")
+string(REGEX REPLACE "\n\\| (${status}) \\|" "\\1" readmeStatuses "${rows}")
 section("${page}" ".SH \"EXIT STATUS\"" "\n.SH " exitStatus)
-string(REGEX MATCHALL "\n\\.TP\n\\.B [0-9]+\n" tags "${exitStatus}")
-string(REGEX REPLACE "\n\\.TP\n\\.B ([0-9]+)\n" "\\1" pageStatuses "${tags}")
+string(REGEX MATCHALL "\n\\.TP\n\\.B \"?${status}\"?\n" tags "${exitStatus}")
+string(REGEX REPLACE "\n\\.TP\n\\.B \"?(${status})\"?\n" "\\1" pageStatuses "${tags}")
 compare("exit statuses" "${readmeStatuses}" "${pageStatuses}")
 
 # The ways to status 255: the README's top-level bullets, the page's.
@@ -84,8 +86,9 @@ list(LENGTH pageWays pageWayCount)
 compare("kinds of status 255" "${readmeWayCount}" "${pageWayCount}")
 
 # The messages: every line of the README's code blocks under Running that
-# starts with a file name, against every line of the page's examples under
-# EXIT STATUS, in order.
+# starts with a file name, against every message of the page's examples under
+# EXIT STATUS, in order. The page breaks a long message over lines, each after
+# the first indented, which join with a space.
 section("${readme}" "\n## Running\n" "\n## " running)
 string(REGEX MATCHALL "\n *(scene\\.txt|test\\.tga): [^\n]*" readmeMessages "${running}")
 list(TRANSFORM readmeMessages REPLACE "^\n *" "")
@@ -93,6 +96,7 @@ string(REGEX MATCHALL "\n\\.EX\n[^\n]*(\n[^.][^\n]*)*" samples "${exitStatus}")
 set(pageMessages "")
 foreach(sample IN LISTS samples)
   string(SUBSTRING "${sample}" 5 -1 sample)
+  string(REGEX REPLACE "\n +" " " sample "${sample}")
   string(REPLACE "\n" ";" sample "${sample}")
   list(APPEND pageMessages ${sample})
 endforeach()

@@ -32,12 +32,16 @@ endfunction()
 
 change(status-0-renumbered "\n.TP\n.B 0\n" "\n.TP\n.B 1\n" "exit statuses differ")
 change(status-added "\n.TP\n.B 255\n" "\n.TP\n.B 2\nSomething else.\n.TP\n.B 255\n" "exit statuses differ")
+change(status-of-signal-left-out "\n.TP\n.B \"128 + N\"\n" "\n.PP\n" "exit statuses differ")
 change(kind-of-255-added ".IP \\(bu 2\nWriting the image fails"
        ".IP \\(bu 2\nA fourth way.\n.IP \\(bu 2\nWriting the image fails" "kinds of status 255 differ")
 change(kind-of-255-removed ".IP \\(bu 2\nThe scene cannot be rendered" "The scene cannot be rendered"
        "kinds of status 255 differ")
 change(message-reworded "is outside 0..65535\n" "is outside 0..65536\n" "messages differ")
 change(message-left-out "scene.txt: out of memory\n" "" "messages differ")
+change(message-continued-reworded "\n  materials, spheres and lights\n" "\n  materials, spheres or lights\n"
+       "messages differ")
+change(message-continued-unindented "it must\n  start with" "it must\nstart with" "messages differ")
 change(message-added "test.tga: out of memory\n" "test.tga: out of memory\ntest.tga: out of disk\n"
        "messages differ")
 change(field-type "T{\n2 ints\nT}" "T{\n2 floats\nT}" "scene file fields differ")

@@ -25,6 +25,8 @@
 #include "render/draw.h"
 #include "render/image_file.h"
 #include "run.h"
+#include "scenes/crowd.h"
+#include "scenes/scene_text.h"
 
 // malloc is replaced only where glibc's own stays callable beside it and no
 // sanitizer owns it.
@@ -251,19 +253,14 @@ void PrintTo(allocationCase const& c, std::ostream* os) { *os << c.name; }
 // A crowd of spheres near one another and two lights, so that nearby lists
 // and shadow lists of both lights are made, over a small image.
 std::string crowded() {
-    std::ostringstream text;
-    text << "8 6 2 30 2\n0.9 0.4 0.3 0.5\n0.3 0.8 0.5 0\n";
-    std::uint32_t state = 7;
-    auto next = [&state](int range) {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<int>((state >> 8) % static_cast<std::uint32_t>(range));
-    };
-    for (int i = 0; i < 30; ++i) {
-        text << next(100) / 10.0 - 1 << ' ' << next(80) / 10.0 - 1 << ' ' << next(60) / 10.0 - 3 << ' '
-             << 0.5 + next(10) / 10.0 << ' ' << i % 2 << '\n';
-    }
-    text << "6 20 -40 0.7 0.7 0.7\n-10 5 -20 0.4 0.3 0.3\n";
-    return text.str();
+    scene s;
+    s.width = 8;
+    s.height = 6;
+    s.materials = {{0.9f, 0.4f, 0.3f, 0.5f}, {0.3f, 0.8f, 0.5f, 0.0f}};
+    splitmix g{7};
+    addCrowd(g, {{-1.0f, -1.0f, -3.0f}, {9.0f, 7.0f, 3.0f}, 0.5f, 1.4f}, 30, s);
+    s.lights = {{{6.0f, 20.0f, -40.0f}, 0.7f, 0.7f, 0.7f}, {{-10.0f, 5.0f, -20.0f}, 0.4f, 0.3f, 0.3f}};
+    return sceneText(s);
 }
 
 std::string const plain = "4 3 1 1 1\n1 0.5 0.25 0\n2 1 -9990 1.5 0\n2 1 -10060 1 1 1\n";

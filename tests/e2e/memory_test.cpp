@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <sstream>
 #include <string>
 
 #include "run_program.h"
+#include "scenes/crowd.h"
+#include "scenes/scene_text.h"
 
 namespace {
 
@@ -26,19 +27,14 @@ constexpr bool sanitized = false;
 // 200000 of them the tree and its lists take tens of megabytes, the scene
 // itself about four.
 std::string crowdedScene(int width, int height, int spheres) {
-    std::ostringstream text;
-    text << width << ' ' << height << "\n2 " << spheres << " 2\n0.9 0.4 0.3 0.5\n0.3 0.8 0.5 0\n";
-    std::uint32_t state = 12345;
-    auto next = [&state](int range) {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<int>((state >> 8) % static_cast<std::uint32_t>(range));
-    };
-    for (int i = 0; i < spheres; ++i) {
-        text << next(6400) / 10.0 - 288 << ' ' << next(4800) / 10.0 - 216 << ' ' << next(1000) / 10.0 - 50 << ' '
-             << 0.2 + next(13) / 10.0 << ' ' << i % 2 << '\n';
-    }
-    text << "10 60 -300 0.7 0.7 0.7\n50 40 -150 0.4 0.3 0.3\n";
-    return text.str();
+    scene s;
+    s.width = width;
+    s.height = height;
+    s.materials = {{0.9f, 0.4f, 0.3f, 0.5f}, {0.3f, 0.8f, 0.5f, 0.0f}};
+    splitmix g{12345};
+    addCrowd(g, {{-288.0f, -216.0f, -50.0f}, {352.0f, 264.0f, 50.0f}, 0.2f, 1.4f}, spheres, s);
+    s.lights = {{{10.0f, 60.0f, -300.0f}, 0.7f, 0.7f, 0.7f}, {{50.0f, 40.0f, -150.0f}, 0.4f, 0.3f, 0.3f}};
+    return sceneText(s);
 }
 
 TEST(ShortOfMemory, SameImageUnderEveryAddressSpaceLimit) {

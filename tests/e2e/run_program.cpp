@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,7 +28,29 @@ tempDir::~tempDir() {
     std::filesystem::remove_all(path, ignored);
 }
 
-runResult runCommand(std::string const& dir, std::vector<std::string> command, uid_t user, std::uint64_t addressSpace) {
+namespace {
+
+// The test's own environment with `changes` set, each "NAME=value"
+// replacing any NAME there was.
+std::vector<std::string> changedEnvironment(std::vector<std::string> const& changes) {
+    auto const nameOf = [](std::string const& entry) { return entry.substr(0, entry.find('=')); };
+    std::vector<std::string> entries;
+    for (char** e = environ; *e != nullptr; ++e) {
+        std::string const entry = *e;
+        bool const changed = std::any_of(changes.begin(), changes.end(),
+                                         [&](std::string const& c) { return nameOf(c) == nameOf(entry); });
+        if (!changed) {
+            entries.push_back(entry);
+        }
+    }
+    entries.insert(entries.end(), changes.begin(), changes.end());
+    return entries;
+}
+
+}  // namespace
+
+runResult runCommand(std::string const& dir, std::vector<std::string> command, uid_t user, std::uint64_t addressSpace,
+                     std::vector<std::string> const& environment) {
     tempDir capture;  // the caller's own, so the program can't touch what it captures
     std::string const out = capture.file("out");
     std::string const err = capture.file("err");
@@ -36,6 +59,13 @@ runResult runCommand(std::string const& dir, std::vector<std::string> command, u
         argv.push_back(word.data());
     }
     argv.push_back(nullptr);
+    // Made before the fork, so that the child only points to it.
+    std::vector<std::string> entries = changedEnvironment(environment);
+    std::vector<char*> envp;
+    for (std::string& entry : entries) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
     pid_t const pid = fork();
     if (pid == 0) {
         int const in = open("/dev/null", O_RDONLY);
@@ -54,6 +84,7 @@ runResult runCommand(std::string const& dir, std::vector<std::string> command, u
         if (addressSpace != 0 && setrlimit(RLIMIT_AS, &limit) != 0) {
             _exit(127);
         }
+        environ = envp.data();
         execvp(argv[0], argv.data());
         _exit(127);
     }
@@ -64,6 +95,8 @@ runResult runCommand(std::string const& dir, std::vector<std::string> command, u
         result.peakKilobytes = usage.ru_maxrss;
         if (WIFEXITED(status)) {
             result.status = WEXITSTATUS(status);
+        } else if (WIFSIGNALED(status)) {
+            result.signal = WTERMSIG(status);
         }
     }
     result.out = readFile(out);
@@ -71,10 +104,11 @@ runResult runCommand(std::string const& dir, std::vector<std::string> command, u
     return result;
 }
 
-runResult runProgram(std::string const& dir, std::vector<std::string> const& args, std::string const& program) {
+runResult runProgram(std::string const& dir, std::vector<std::string> const& args, std::string const& program,
+                     std::vector<std::string> const& environment) {
     std::vector<std::string> command{program};
     command.insert(command.end(), args.begin(), args.end());
-    return runCommand(dir, command);
+    return runCommand(dir, command, keepUser, 0, environment);
 }
 
 std::string readFile(std::string const& name) {

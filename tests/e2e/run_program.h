@@ -18,6 +18,7 @@ struct tempDir {
 
 struct runResult {
     int status = -1;  // exit status, or -1 when the program did not exit normally
+    int signal = 0;   // the signal that ended it, or 0
     std::string out;
     std::string err;
     long peakKilobytes = 0;  // the most memory it held at once
@@ -26,14 +27,15 @@ struct runResult {
 constexpr uid_t keepUser = static_cast<uid_t>(-1);
 
 // Runs `command`, a program and its arguments, in `dir` with no standard
-// input, as `user` when one is given, and with its address space limited to
-// addressSpace bytes when that is not 0.
+// input, as `user` when one is given, with its address space limited to
+// addressSpace bytes when that is not 0, and with the test's environment
+// changed by `environment`: each "NAME=value" sets NAME.
 runResult runCommand(std::string const& dir, std::vector<std::string> command, uid_t user = keepUser,
-                     std::uint64_t addressSpace = 0);
+                     std::uint64_t addressSpace = 0, std::vector<std::string> const& environment = {});
 
 // Runs `program` in `dir` with the given arguments and no standard input.
 runResult runProgram(std::string const& dir, std::vector<std::string> const& args = {},
-                     std::string const& program = RAYTRACE_BINARY);
+                     std::string const& program = RAYTRACE_BINARY, std::vector<std::string> const& environment = {});
 
 std::string readFile(std::string const& name);
 void writeFile(std::string const& name, std::string const& text);

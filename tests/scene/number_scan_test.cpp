@@ -6,9 +6,10 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
-#include <random>
 #include <sstream>
 #include <string>
+
+#include "scenes/random.h"
 
 namespace {
 
@@ -139,19 +140,16 @@ TEST(NumberScan, AgreesWithStreamExtractionOnAwkwardTokens) {
 
 TEST(NumberScan, AgreesWithStreamExtractionOnRandomText) {
     // Seeded, so a failure names text that can be replayed.
-    std::mt19937 random(20261222);
+    splitmix random{20261222};
     char const alphabet[] = "0123456789012345678901234567890123456789+-.eE \t\n\rx";
-    std::uniform_int_distribution<std::size_t> letter(0, sizeof alphabet - 2);
-    std::uniform_int_distribution<int> length(0, 40);
-    std::uniform_int_distribution<int> kind(0, 1);
     for (int trial = 0; trial < 20000; ++trial) {
         std::string text;
-        for (int n = length(random); n > 0; --n) {
-            text += alphabet[letter(random)];
+        for (int n = below(random, 41); n > 0; --n) {
+            text += alphabet[below(random, static_cast<int>(sizeof alphabet) - 1)];
         }
         std::string kinds;
         for (int n = 0; n < 6; ++n) {
-            kinds += kind(random) != 0 ? 'f' : 'i';
+            kinds += oneIn(random, 2) ? 'f' : 'i';
         }
         expectSameReads(text, kinds);
         if (HasFatalFailure()) {
@@ -163,9 +161,9 @@ TEST(NumberScan, AgreesWithStreamExtractionOnRandomText) {
 TEST(NumberScan, AgreesOnNearlyEveryFloatPrinted) {
     // Shortest and longer printed forms of random bit patterns, including
     // subnormals, and values just off the halfway points.
-    std::mt19937 random(7);
+    splitmix random{7};
     for (int trial = 0; trial < 20000; ++trial) {
-        std::uint32_t bits = static_cast<std::uint32_t>(random());
+        auto const bits = static_cast<std::uint32_t>(next(random));
         float value = 0.0f;
         std::memcpy(&value, &bits, sizeof value);
         char text[64];

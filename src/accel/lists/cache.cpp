@@ -1,6 +1,7 @@
 #include "accel/lists/cache.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "accel/bounds.h"
@@ -18,10 +19,12 @@ constexpr std::size_t listLimit = 64;
 static_assert(listLimit <= 255, "a list's length is kept in a byte");
 constexpr std::size_t memberLimit = std::size_t{1} << 23;
 // Of up to collectLimit spheres near its own, a nearby list keeps the
-// nearbyKeep that its rays can meet first, over a shorter span (L9): in a
-// crowd most reflected rays go past any span, and a longer list is tested
-// for nothing before the walk (16 took the fewest instructions at 100 000
-// and 1 000 000 crowded spheres; 4 and 8 test fewer spheres but walk more).
+// listLimit that its rays can meet first, over a shorter span (L9), and in a
+// crowd the nearbyKeep: there most reflected rays go past any span, and a
+// longer list is tested for nothing before the walk (16 took the fewest
+// instructions at 100 000 and 1 000 000 crowded spheres; 4 and 8 test fewer
+// spheres but walk more). Out of a crowd rays meet a sphere within the span
+// more often, and a list cut as short makes them walk more.
 constexpr std::size_t nearbyKeep = 16;
 constexpr std::size_t collectLimit = 255;
 static_assert(nearbyKeep <= 255, "a list's length is kept in a byte");
@@ -34,10 +37,19 @@ constexpr std::size_t crowdSample = 64;  // lists collected before the average c
 constexpr unsigned shadowAsks = 6;
 constexpr unsigned nearbyAsks = 8;
 
+// L9: the span a list keeps, a float no larger than the one it covers.
+float floatAtOrBelow(double v) {
+    auto const f = static_cast<float>(v);
+    return static_cast<double>(f) > v ? std::nextafter(f, 0.0f) : f;
+}
+
+bool inCrowd(listCache const& cache) {
+    return cache.collected >= crowdSample && cache.collectedMembers > crowdedLength * cache.collected;
+}
+
 // Whether a waiting list is to be made for the ray asking now.
 bool listDue(listCache& cache, listEntry& entry, unsigned due) {
-    bool const crowded = cache.collected >= crowdSample && cache.collectedMembers > crowdedLength * cache.collected;
-    if (!crowded) {
+    if (!inCrowd(cache)) {
         return true;
     }
     return ++entry.asks >= due;
@@ -79,12 +91,11 @@ void makeList(listCache& cache, listSource const& source, unsigned from, unsigne
             return;
         }
         nearbyShape shape;
-        collection const got = collectNearby(source, from, collectLimit, nearbyKeep, found, shape);
+        std::size_t const keep = inCrowd(cache) ? nearbyKeep : listLimit;
+        collection const got = collectNearby(source, from, collectLimit, keep, found, shape);
         store(cache, entry, got, found, shape.near);
         if (entry.state == listState::made) {
-            // D3: the span rounded down to a float.
-            cache.covers[row] = {static_cast<unsigned>(shape.inner),
-                                 static_cast<float>(shape.span * (1.0 - floatSlack))};
+            cache.covers[row] = {static_cast<unsigned>(shape.inner), floatAtOrBelow(shape.span)};
         }
     } catch (std::bad_alloc const&) {
         entry.state = listState::refused;

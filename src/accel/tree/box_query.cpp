@@ -40,7 +40,9 @@ void prepareQuery(float const start[3], float const dir[3], float low, queryPad 
         q.start[a] = start[a];
         q.flat[a] = std::fabs(dir[a]) < flatBelow;
         q.inverse[a] = q.flat[a] ? 0.0f : 1.0f / dir[a];
+        q.negative[a] = dir[a] < 0.0f;
     }
+    q.anyFlat = q.flat[0] || q.flat[1] || q.flat[2];
     q.low = low;
     q.perFar = padded.perFar;
     q.slack = padded.slack;

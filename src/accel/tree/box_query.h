@@ -14,6 +14,8 @@ struct boxQuery {
     float start[3];
     float inverse[3];  // 1 / dir, where the component is not flat
     bool flat[3];      // a component too small to move the ray: the start is in the slab or not
+    bool negative[3];  // dir < 0: the ray enters each slab at its upper face
+    bool anyFlat;
     float low;
     float perFar, slack, perRadius, constant;
     float reach;

@@ -15,6 +15,7 @@ struct wideNode {
     std::uint32_t child[width];  // a node's index, or a leaf's first sphere
     std::uint32_t count[width];  // a leaf's number of spheres; 0 for a node
     std::uint32_t used;          // children 0 to used - 1 exist
+    std::uint32_t present;       // bit k set for each child k that exists
 };
 
 // Spheres a leaf holds at most.

@@ -31,53 +31,61 @@ inline int byEntry(unsigned hits, float const* entry, unsigned* order) {
     return __builtin_popcount(hits);
 }
 
-// The children set in hits, by index.
-template <unsigned width>
-inline int byIndex(unsigned hits, unsigned* order) {
-    int count = 0;
-    for (unsigned k = 0; k < width; ++k) {
-        if ((hits >> k & 1u) != 0) {
-            order[count++] = k;
-        }
-    }
-    return count;
-}
+// A node waiting on the walk's stack, and where the query enters its box.
+struct pendingNode {
+    std::uint32_t node;
+    float entry;
+};
 
 // Calls visit(first, count) for each leaf met, the leaf holding positions
 // first to first + count - 1 of tree.leafSpheres, until it returns true;
-// true when one did. visit may lower high and q.reach as it learns: a box
-// entered beyond high is then skipped. With nearestFirst the children of a
-// node are taken nearest entry first (leaves at once, nodes from the stack),
-// so that a nearest hit lowers high early. False for a tree without nodes.
-template <typename L, bool nearestFirst, typename Visit>
+// true when one did. With nearestFirst the children of a node are taken
+// nearest entry first (leaves at once, nodes from the stack), and visit may
+// lower high and q.reach as it learns, so that a box entered beyond high is
+// then skipped; without it high stays as given. False for a tree without
+// nodes. The stack is an array of stackDepth entries, or for a test a type
+// of its own indexed the same way, to watch how deep the walk goes.
+template <typename L, bool nearestFirst, typename Stack = pendingNode[stackDepth<L::width>], typename Visit>
 bool walkNodes(sphereTree const& tree, boxQuery const& q, float const& high, Visit const& visit) {
     constexpr unsigned width = L::width;
     auto const& nodes = nodesOf<L>(tree);
     if (nodes.empty()) {
         return false;
     }
-    struct pending {
-        std::uint32_t node;
-        float entry;
-    };
-    pending stack[stackDepth<width>];
+    Stack stack;
+    spreadQuery<width> spreadQ;
+    spread<L>(q, spreadQ);
     int depth = 0;
     stack[depth++] = {0, 0.0f};
     while (depth > 0) {
-        pending const top = stack[--depth];
-        if (top.entry > high) {
+        pendingNode const top = stack[--depth];
+        // Only a nearest hit lowers high: every box met was entered below it.
+        if (nearestFirst && top.entry > high) {
             continue;
         }
         wideNode<width> const& n = nodes[top.node];
         countWork(work::nodeVisit);
         float entry[width];
-        unsigned const hits = meets<L>(n, q, high, entry);
+        unsigned const hits = meets<L>(n, q, spreadQ, high, entry);
+        if (!nearestFirst || (hits & (hits - 1u)) == 0) {
+            // In index order, nodes pushed as met: the last, taken next, is
+            // the one of the highest index. One child met needs no order. A
+            // child met was entered below high, which only a leaf of the
+            // nearest walk lowers, and that walk comes here with one child.
+            for (unsigned left = hits; left != 0; left &= left - 1u) {
+                auto const k = static_cast<unsigned>(__builtin_ctz(left));
+                if (n.count[k] == 0) {
+                    stack[depth++] = {n.child[k], entry[k]};
+                } else if (visit(n.child[k], n.count[k])) {
+                    return true;
+                }
+            }
+            continue;
+        }
         unsigned order[width] = {};
-        int const count = nearestFirst ? byEntry<L>(hits, entry, order) : byIndex<width>(hits, order);
+        int const count = byEntry<L>(hits, entry, order);
         unsigned waiting[width];
         int nodeCount = 0;
-        // Unrolled by hand: once inlined into a walk, GCC leaves it rolled.
-#pragma GCC unroll 8
         for (int j = 0; j < count; ++j) {
             unsigned const k = order[j];
             if (n.count[k] == 0) {
@@ -87,8 +95,8 @@ bool walkNodes(sphereTree const& tree, boxQuery const& q, float const& high, Vis
             }
         }
         // The nearest node goes on the stack last, to be taken next.
-        for (int j = 0; j < nodeCount; ++j) {
-            unsigned const k = waiting[nearestFirst ? nodeCount - 1 - j : j];
+        for (int j = nodeCount - 1; j >= 0; --j) {
+            unsigned const k = waiting[j];
             stack[depth++] = {n.child[k], entry[k]};
         }
     }

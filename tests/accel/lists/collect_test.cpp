@@ -17,8 +17,9 @@
 
 namespace {
 
-// Sphere 0, of radius 3 at (50, 50, 100), in a shell of 120 spheres 4 to 30
-// from its centre, radii 0.5 to 2: about 60 near enough for its list.
+// Sphere 0, of radius 3 at (50, 50, 100), in a shell of 300 spheres 6 to 30
+// from its centre, radii 0.5 to 2: more than 64 near enough for its list,
+// so that even a list out of a crowd keeps only some of them.
 scene shell() {
     std::mt19937 rng(31);
     auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
@@ -29,13 +30,13 @@ scene shell() {
     s.lights = {{{50.0f, 50.0f, -500.0f}, 1.0f, 1.0f, 1.0f}};
     point const centre{50.0f, 50.0f, 100.0f};
     s.spheres.push_back({centre, 3.0f, 0});
-    while (s.spheres.size() < 121) {
+    while (s.spheres.size() < 301) {
         vecteur const v{uniform(-1.0f, 1.0f), uniform(-1.0f, 1.0f), uniform(-1.0f, 1.0f)};
         float const length = std::sqrt(v * v);
         if (length < 0.1f || length > 1.0f) {
             continue;
         }
-        s.spheres.push_back({centre + (uniform(4.0f, 30.0f) / length) * v, uniform(0.5f, 2.0f), 0});
+        s.spheres.push_back({centre + (uniform(6.0f, 30.0f) / length) * v, uniform(0.5f, 2.0f), 0});
     }
     return s;
 }
@@ -62,9 +63,10 @@ TEST(NearbyList, KeepsTheSpheresMetFirstAndCoversTheSpanNoneLeftOutCanReach) {
     ASSERT_EQ(collectNearby(source, 0, 255, 255, all, whole), collection::kept);
     EXPECT_EQ(whole.near, all.size());
     EXPECT_EQ(whole.span, nearbySpan(a));
-    ASSERT_GT(all.size(), 20u) << "the fixture must crowd the list";
+    ASSERT_GT(all.size(), 64u) << "the fixture must crowd the list";
+    ASSERT_LE(all.size(), 255u);
 
-    for (std::size_t keep : {8u, 16u}) {
+    for (std::size_t keep : {16u, 32u, 64u}) {
         std::vector<unsigned> found;
         nearbyShape cut;
         ASSERT_EQ(collectNearby(source, 0, 255, keep, found, cut), collection::kept) << keep;
@@ -128,6 +130,7 @@ TEST(NearbyList, RaysPastTheShortenedSpanFindTheScansHit) {
         ASSERT_EQ(t, want) << "ray " << i;
         rayList const list = nearbyList(index.lists, sourceOf(index), r, origin);
         ASSERT_NE(list.members, nullptr);
+        ASSERT_LT(nearbySpanOf(index.lists, origin), nearbySpan(a)) << "the list is cut short";
         (expected != -1 && static_cast<double>(want) <= nearbySpanOf(index.lists, origin) ? within : past)++;
     }
     // Both ends of the span are used.

@@ -12,7 +12,6 @@
 #include <functional>
 #include <limits>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -24,6 +23,8 @@
 #include "accel/tree/sphere_tree.h"
 #include "geometry/intersect.h"
 #include "render/camera.h"
+#include "scenes/families.h"
+#include "scenes/random.h"
 
 namespace {
 
@@ -198,31 +199,29 @@ void checkTree(scene const& s) {
     }
 }
 
-float uniform(std::mt19937& rng, float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); }
-
 // Spheres of every kind the scene file allows: radius zero and negative,
 // repeats of earlier spheres bit for bit, and spheres the bounds do not
 // cover (too large, too far, not finite).
-scene randomScene(unsigned seed, int count) {
-    std::mt19937 rng(seed);
+scene randomScene(std::uint64_t seed, int count) {
+    splitmix g{seed};
     scene s;
     s.width = 64;
     s.height = 48;
     for (int i = 0; i < count; ++i) {
-        unsigned const kind = rng() % 20;
+        int const kind = below(g, 20);
         if (kind == 0 && !s.spheres.empty()) {
-            s.spheres.push_back(s.spheres[rng() % s.spheres.size()]);
+            s.spheres.push_back(s.spheres[static_cast<std::size_t>(below(g, static_cast<int>(s.spheres.size())))]);
             continue;
         }
-        sphere b{{uniform(rng, -20.0f, 84.0f), uniform(rng, -20.0f, 68.0f), uniform(rng, -50.0f, 500.0f)},
-                 uniform(rng, -6.0f, 6.0f),
+        sphere b{{uniform(g, -20.0f, 84.0f), uniform(g, -20.0f, 68.0f), uniform(g, -50.0f, 500.0f)},
+                 uniform(g, -6.0f, 6.0f),
                  0};
         if (kind == 1) {
             b.radius = 0.0f;
         } else if (kind == 2) {
             b.radius = 2e4f;
         } else if (kind == 3) {
-            b.center.x = rng() % 2 == 0 ? 2e6f : nan;
+            b.center.x = oneIn(g, 2) ? 2e6f : nan;
         } else if (kind == 4) {
             b.center.z = inf;
         }
@@ -231,19 +230,10 @@ scene randomScene(unsigned seed, int count) {
     return s;
 }
 
-// The bench's crowded layout: centres over twice the image each way and
-// deep in z, radii 2 to 10.
-scene crowdedScene(unsigned seed, int count) {
-    std::mt19937 rng(seed);
+// The bench's crowd: centres over twice the image each way and deep in z.
+scene crowdedScene(std::uint64_t seed, int count) {
     scene s;
-    s.width = 960;
-    s.height = 540;
-    for (int i = 0; i < count; ++i) {
-        s.spheres.push_back(
-            {{uniform(rng, -480.0f, 1440.0f), uniform(rng, -270.0f, 810.0f), uniform(rng, -200.0f, 2000.0f)},
-             uniform(rng, 2.0f, 10.0f),
-             0});
-    }
+    makeScene("crowded", {seed, 0, 0, 0, count}, s);
     return s;
 }
 

@@ -93,6 +93,7 @@ void setChild(wideNode<width>& w, unsigned k, binaryNode const& n, std::uint32_t
     w.radius[k] = roundUp(n.radius);
     w.child[k] = n.count > 0 ? n.first : node;
     w.count[k] = n.count;
+    w.present |= 1u << k;
 }
 
 // The binary node's descendants, opened widest first until width are found.

@@ -1,8 +1,9 @@
-#include "scenegen/families.h"
+#include "scenes/families.h"
 
 #include <cstddef>
 
-#include "scenegen/random.h"
+#include "scenes/crowd.h"
+#include "scenes/random.h"
 
 namespace {
 
@@ -31,16 +32,9 @@ void addMaterials(splitmix& g, int count, scene& s) {
 
 // Centres over the whole image, near the plane z = 0.
 void addSpheres(splitmix& g, int count, float minRadius, float maxRadius, float depth, scene& s) {
-    int const materials = static_cast<int>(s.materials.size());
-    for (int i = 0; i < count; ++i) {
-        sphere b{};
-        b.center.x = uniform(g, 0.0f, static_cast<float>(s.width));
-        b.center.y = uniform(g, 0.0f, static_cast<float>(s.height));
-        b.center.z = uniform(g, -depth, depth);
-        b.radius = uniform(g, minRadius, maxRadius);
-        b.materialIndex = below(g, materials);
-        s.spheres.push_back(b);
-    }
+    point const low{0.0f, 0.0f, -depth};
+    point const high{static_cast<float>(s.width), static_cast<float>(s.height), depth};
+    addCrowd(g, {low, high, minRadius, maxRadius}, count, s);
 }
 
 // Three lights in front of the spheres and above the image, at fractions of
@@ -96,12 +90,45 @@ void crowdedScene(splitmix& g, int count, scene& s) {
         l.blue = uniform(g, 0.2f, 0.8f);
         s.lights.push_back(l);
     }
-    for (int i = 0; i < count; ++i) {
+    addCrowd(g, {{-0.5f * w, -0.5f * h, -200.0f}, {1.5f * w, 1.5f * h, 2000.0f}, 2.0f, 10.0f}, count, s);
+}
+
+// k / 100 for an integer k in [lo, hi): the float nearest a number of two
+// decimal places, which reading its decimal text also gives.
+float hundredths(splitmix& g, int lo, int hi) { return static_cast<float>(lo + below(g, hi - lo)) / 100.0f; }
+
+// Spheres from 10 to 2000 in front of the camera (at z = -10000) or up to 100
+// behind it, of radii up to a quarter of the width, so that they overlap and
+// nest; lights around the camera's plane, spread over three times the image.
+void mixedScene(splitmix& g, int materials, int spheres, int lights, scene& s) {
+    int const w = s.width;
+    int const h = s.height;
+    for (int i = 0; i < materials; ++i) {
+        material m{};
+        m.reflection = i % 4 == 3 ? (oneIn(g, 2) ? 1.0f : 0.95f) : hundredths(g, 0, 80);
+        m.red = hundredths(g, 0, 100);
+        m.green = hundredths(g, 0, 100);
+        m.blue = hundredths(g, -10, 100);
+        s.materials.push_back(m);
+    }
+    for (int i = 0; i < spheres; ++i) {
         sphere b{};
-        b.center = {uniform(g, -0.5f * w, 1.5f * w), uniform(g, -0.5f * h, 1.5f * h), uniform(g, -200.0f, 2000.0f)};
-        b.radius = uniform(g, 2.0f, 10.0f);
-        b.materialIndex = below(g, 8);
+        b.center.x = i % 7 == 0 ? static_cast<float>(below(g, w + 1)) : hundredths(g, -1000, 100 * w + 1000);
+        b.center.y = i % 7 == 0 ? static_cast<float>(below(g, h + 1)) : hundredths(g, -1000, 100 * h + 1000);
+        b.center.z = i % 11 == 5 ? hundredths(g, -1010000, -1000000) : hundredths(g, -999000, -800000);
+        b.radius = hundredths(g, 10, 25 * w + 100);
+        b.materialIndex = below(g, materials);
         s.spheres.push_back(b);
+    }
+    for (int i = 0; i < lights; ++i) {
+        light l{};
+        l.pos.x = hundredths(g, -100 * w, 200 * w);
+        l.pos.y = hundredths(g, -100 * h, 200 * h);
+        l.pos.z = hundredths(g, -1050000, -900000);
+        l.red = hundredths(g, -20, 160);
+        l.green = hundredths(g, 0, 120);
+        l.blue = hundredths(g, 0, 250);
+        s.lights.push_back(l);
     }
 }
 
@@ -109,10 +136,12 @@ void crowdedScene(splitmix& g, int count, scene& s) {
 
 bool knownFamily(std::string const& family) {
     return family == "example" || family == "sparse20" || family == "dense2000" || family == "density" ||
-           family == "size" || family == "crowded";
+           family == "size" || family == "crowded" || family == "mixed";
 }
 
-bool sizedFamily(std::string const& family) { return family == "density" || family == "size" || family == "crowded"; }
+bool sizedFamily(std::string const& family) {
+    return family == "density" || family == "size" || family == "crowded" || family == "mixed";
+}
 
 void defaultSize(std::string const& family, int& width, int& height) {
     if (family == "sparse20") {
@@ -127,6 +156,9 @@ void defaultSize(std::string const& family, int& width, int& height) {
     } else if (family == "crowded") {
         width = 960;
         height = 540;
+    } else if (family == "mixed") {
+        width = 96;
+        height = 64;
     } else {
         width = 320;
         height = 240;
@@ -158,6 +190,9 @@ void makeScene(std::string const& family, recipe const& o, scene& s) {
         sizeScene(g, s);
     } else if (family == "crowded") {
         crowdedScene(g, o.spheres > 0 ? o.spheres : 12500, s);
+    } else if (family == "mixed") {
+        mixedScene(g, o.materials > 0 ? o.materials : 6, o.spheres > 0 ? o.spheres : 40, o.lights > 0 ? o.lights : 3,
+                   s);
     }
     if (o.rows > 0 && o.rows < s.height) {
         s.height = o.rows;

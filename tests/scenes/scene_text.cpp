@@ -1,4 +1,4 @@
-#include "scenegen/scene_text.h"
+#include "scenes/scene_text.h"
 
 #include <charconv>
 #include <initializer_list>

@@ -6,22 +6,25 @@
 #include <iostream>
 #include <string>
 
-#include "scenegen/families.h"
-#include "scenegen/scene_text.h"
+#include "scenes/families.h"
+#include "scenes/scene_text.h"
 
 namespace {
 
-// Ten million spheres are about 400 MB of text.
-constexpr unsigned long long maxSpheres = 10000000;
+// Ten million spheres are about 400 MB of text; the same bounds every count.
+constexpr unsigned long long maxCount = 10000000;
 
 char const usage[] =
-    "usage: scenegen FAMILY [--seed N] [--size WxH] [--rows N] [--spheres N] > scene.txt\n"
-    "  FAMILY    example | sparse20 | dense2000 | density | size | crowded\n"
-    "  --seed    seed of the generator (default 1)\n"
-    "  --size    image size, for density (default 320x240), size (default 256x256)\n"
-    "            and crowded (default 960x540)\n"
-    "  --rows    keep only the first N rows (the bottom of the image) of the same scene\n"
-    "  --spheres the number of spheres, for crowded (default 12500)\n";
+    "usage: scenegen FAMILY [--seed N] [--size WxH] [--rows N] [--spheres N] [--materials N]\n"
+    "                [--lights N] > scene.txt\n"
+    "  FAMILY      example | sparse20 | dense2000 | density | size | crowded | mixed\n"
+    "  --seed      seed of the generator (default 1)\n"
+    "  --size      image size, for density (default 320x240), size (default 256x256),\n"
+    "              crowded (default 960x540) and mixed (default 96x64)\n"
+    "  --rows      keep only the first N rows (the bottom of the image) of the same scene\n"
+    "  --spheres   the number of spheres, for crowded (default 12500) and mixed (default 40)\n"
+    "  --materials the number of materials, for mixed (default 6)\n"
+    "  --lights    the number of lights, for mixed (default 3)\n";
 
 bool parseNumber(char const* text, unsigned long long max, unsigned long long& value) {
     if (*text < '0' || *text > '9') {
@@ -80,8 +83,11 @@ int main(int argc, char** argv) {
             good = parseNumber(value, 65535, number) && number > 0;
             o.rows = static_cast<int>(number);
         } else if (flag == "--spheres") {
-            good = family == "crowded" && parseNumber(value, maxSpheres, number) && number > 0;
+            good = (family == "crowded" || family == "mixed") && parseNumber(value, maxCount, number) && number > 0;
             o.spheres = static_cast<int>(number);
+        } else if (flag == "--materials" || flag == "--lights") {
+            good = family == "mixed" && parseNumber(value, maxCount, number) && number > 0;
+            (flag == "--materials" ? o.materials : o.lights) = static_cast<int>(number);
         } else if (flag == "--size") {
             good = sizedFamily(family) && parseSize(value, o.width, o.height);
         }

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "scene/scene_file.h"
-#include "scenegen/families.h"
-#include "scenegen/random.h"
-#include "scenegen/scene_text.h"
+#include "scenes/families.h"
+#include "scenes/random.h"
+#include "scenes/scene_text.h"
 
 namespace {
 
@@ -75,6 +75,8 @@ shape const families[] = {
     {"crowded", {}, 960, 540, 8, 12500, 3},
     {"crowded", {5, 320, 240, 0, 300}, 320, 240, 8, 300, 3},
     {"crowded", {5, 320, 240, 4, 300}, 320, 4, 8, 300, 3},
+    {"mixed", {}, 96, 64, 6, 40, 3},
+    {"mixed", {4, 16, 16, 0, 8, 2, 12}, 16, 16, 2, 8, 12},
 };
 
 TEST(SceneFamilies, TextIsRepeatableAndReadsBackComplete) {
@@ -192,6 +194,54 @@ TEST(CrowdedFamily, MoreSpheresAddToTheSameCrowd) {
     ASSERT_EQ(more.spheres.size(), 1000u);
     more.spheres.resize(100);
     expectSameScene(few, more);
+}
+
+// Whether v is the float nearest k / 100 for an integer k in [lo, hi).
+bool hundredths(float v, int lo, int hi) {
+    long long const k = std::llround(static_cast<double>(v) * 100.0);
+    return k >= lo && k < hi && static_cast<float>(k) / 100.0f == v;
+}
+
+TEST(MixedFamily, TwoDecimalsEverywhereMirrorsPixelCornersAndSpheresBehindTheCamera) {
+    int negativeBlue = 0;
+    int brightLights = 0;
+    int negativeLights = 0;
+    for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+        scene const s = generated("mixed", {seed, 64, 48, 0, 2500, 8, 4});
+        for (std::size_t i = 0; i < s.materials.size(); ++i) {
+            material const& m = s.materials[i];
+            EXPECT_TRUE(hundredths(m.red, 0, 100) && hundredths(m.green, 0, 100) && hundredths(m.blue, -10, 100));
+            EXPECT_TRUE(i % 4 == 3 ? m.reflection == 0.95f || m.reflection == 1.0f : hundredths(m.reflection, 0, 80))
+                << "material " << i << " reflects " << m.reflection;
+            negativeBlue += m.blue < 0.0f ? 1 : 0;
+        }
+        for (std::size_t i = 0; i < s.spheres.size(); ++i) {
+            sphere const& b = s.spheres[i];
+            if (i % 7 == 0) {
+                EXPECT_TRUE(b.center.x == std::floor(b.center.x) && b.center.x >= 0.0f && b.center.x <= 64.0f &&
+                            b.center.y == std::floor(b.center.y) && b.center.y >= 0.0f && b.center.y <= 48.0f)
+                    << "sphere " << i << " is off the pixel corners";
+            } else {
+                EXPECT_TRUE(hundredths(b.center.x, -1000, 7400) && hundredths(b.center.y, -1000, 5800)) << i;
+            }
+            // The camera is at z = -10000.
+            EXPECT_TRUE(i % 11 == 5 ? hundredths(b.center.z, -1010000, -1000000)
+                                    : hundredths(b.center.z, -999000, -800000))
+                << "sphere " << i << " at z " << b.center.z;
+            EXPECT_TRUE(hundredths(b.radius, 10, 1700) && b.materialIndex >= 0 && b.materialIndex < 8);
+        }
+        for (light const& l : s.lights) {
+            EXPECT_TRUE(hundredths(l.pos.x, -6400, 12800) && hundredths(l.pos.y, -4800, 9600) &&
+                        hundredths(l.pos.z, -1050000, -900000));
+            EXPECT_TRUE(hundredths(l.red, -20, 160) && hundredths(l.green, 0, 120) && hundredths(l.blue, 0, 250));
+            brightLights += l.red > 1.0f || l.green > 1.0f || l.blue > 1.0f ? 1 : 0;
+            negativeLights += l.red < 0.0f ? 1 : 0;
+        }
+    }
+    // Of 160 materials about 15 blues are negative; of 80 lights about 9 reds.
+    EXPECT_GT(negativeBlue, 0);
+    EXPECT_GT(brightLights, 0);
+    EXPECT_GT(negativeLights, 0);
 }
 
 TEST(SceneFamilies, ExampleIsTheExampleScene) {

@@ -6,15 +6,18 @@
 #include "scene/records.h"
 
 // What a family is generated from. Width and height are used by the families
-// whose layout follows the image size (density, size); rows, when positive,
-// keeps only the first rows of the image and leaves the scene as it is for
-// the full height, so the picture is the bottom strip of the full one.
+// whose layout follows the image size (density, size, crowded, mixed); rows,
+// when positive, keeps only the first rows of the image and leaves the scene
+// as it is for the full height, so the picture is the bottom strip of the
+// full one. The counts are those of crowded and mixed, 0 for their defaults.
 struct recipe {
     std::uint64_t seed = 1;
     int width = 0;
     int height = 0;
     int rows = 0;
-    int spheres = 0;  // for crowded; 0 gives its default of 12500
+    int spheres = 0;    // crowded: 12500, mixed: 40
+    int materials = 0;  // mixed: 6
+    int lights = 0;     // mixed: 3
 };
 
 // The families:
@@ -29,6 +32,11 @@ struct recipe {
 //              in z, mostly faint mirrors and some strong ones, 3 lights
 //              in front; the same seed and size give the same materials and
 //              lights whatever the count, and a larger count only adds spheres
+//   mixed      width x height (96x64 unless given) with what stresses the
+//              arithmetic, every number of two decimal places: overlapping and
+//              nested spheres, every fourth material a mirror of 0.95 or 1,
+//              colours and lights below 0 and above 1, a seventh of the
+//              centres on pixel corners and an eleventh behind the camera
 bool knownFamily(std::string const& family);
 
 // Whether the family lays its scene out by the image size given.
