@@ -68,9 +68,9 @@ int nearestOf(sphereIndex& index, ray const& r, float& t, listOrigin& origin) {
     considerList(index, list, list.inner > 0 ? 1 : 0, list.count, r, t, nearest);
     // A hit within the list's span is the nearest of all: any sphere with a
     // root at or below it would be in the list. A ray from inside its sphere
-    // finds one where it leaves the sphere, unless the list is cut short in
-    // a crowd (L9). A list that holds every sphere of the tree has tested
-    // every root.
+    // finds one where it leaves the sphere, unless the list is cut short
+    // (L9). A list that holds every sphere of the tree has tested every
+    // root.
     if (list.count == index.tree.leafIds.size()) {
         return nearest;
     }
