@@ -168,7 +168,8 @@ class TableRows(unittest.TestCase):
     def test_kind_row(self):
         counts = {"views": 100, "viewtests": 150, "shadows": 400, "shadowtests": 200, "bounces": 0, "bouncetests": 0}
         # no reflected rays: no figure, not a division by zero
-        self.assertEqual(tables.kind_row(counts, "s"), ["s", "1.5", "0.5", "-"])
+        ours = {"views": 100, "viewtests": 300, "shadows": 400, "shadowtests": 800}
+        self.assertEqual(tables.kind_row(ours, counts, "s"), ["s", "3.0 / 1.5", "2.0 / 0.5", "- / -"])
 
     def test_kind_time_row(self):
         times = {"viewseconds": 0.1, "shadowseconds": 0.3, "bounceseconds": 0.0, "renderseconds": 0.8}
@@ -241,12 +242,19 @@ class Verdicts(unittest.TestCase):
         # 100 ns a query, then 210: 2.1 times, over the goal of 2
         self.assertEqual(self.goals(record, quick=True)["time per query, 100000 over 12500"], ("2.10x", "MISSED"))
 
-    def test_the_library_beside_a_figure_ours_does_not_count(self):
-        record = record_of(library_counts={"crowded-1000000": {"bounces": 4, "bouncetests": 10}})
+    def test_reflected_sphere_tests_ours_against_the_goal_the_library_beside(self):
+        record = record_of(
+            counts={"crowded-1000000": {"bounces": 4, "bouncetests": 30}},
+            library_counts={"crowded-1000000": {"bounces": 4, "bouncetests": 10}},
+        )
         goal = self.goals(record, quick=False)["sphere tests per reflected ray, 1000000 spheres"]
-        self.assertEqual(goal, ("- (library 2.5)", "not measured: ours not counted by kind"))
+        # 7.5 a ray, over the goal of 5
+        self.assertEqual(goal, ("7.5 (library 2.5)", "MISSED"))
+        record = record_of(counts={"crowded-1000000": {"bounces": 4, "bouncetests": 20}})
+        self.assertEqual(self.goals(record, quick=False)["sphere tests per reflected ray, 1000000 spheres"],
+                         ("5.0", "met"))
         unmeasured = self.goals(timing.Record(), quick=False)
-        self.assertEqual(unmeasured["sphere tests per reflected ray, 1000000 spheres"][0], "-")
+        self.assertEqual(unmeasured["sphere tests per reflected ray, 1000000 spheres"], ("-", "not measured"))
 
     def test_memory_is_flat_within_half_a_megabyte(self):
         for large, expected in ((1840 + 512, "met"), (1840 + 513, "MISSED")):

@@ -268,20 +268,21 @@ def print_library_table(record, settings, crowds, library):
 KINDS = [("view", "viewtests", "views"), ("shadow", "shadowtests", "shadows"), ("reflected", "bouncetests", "bounces")]
 
 
-def kind_row(counts, text):
-    return [text] + [one_place(tests_per(counts, tests, queries)) for _, tests, queries in KINDS]
+def kind_row(ours, theirs, text):
+    return [text] + [f"{one_place(tests_per(ours, tests, queries))} / {one_place(tests_per(theirs, tests, queries))}"
+                     for _, tests, queries in KINDS]
 
 
 def print_kind_table(record, crowds):
     if not record.library_counts:
         return
-    columns = [40, 9, 9, 9]
-    print_row(columns, ["the library's spheres a query, by kind"] + [k for k, _, _ in KINDS])
+    columns = [40, 11, 11, 11]
+    print_row(columns, ["spheres a query by kind: ours / library's"] + [k for k, _, _ in KINDS])
     scenes = [(name, text) for name, text in BENCHES] + [(c.name, label(c)) for c in crowds]
     for name, text in scenes:
         if name in record.library_counts:
-            print_row(columns, kind_row(record.library_counts[name], text))
-    print("  ours are counted only all kinds together (the table above): the counting build has one count")
+            print_row(columns, kind_row(record.counts.get(name, {}), record.library_counts[name], text))
+    print("  from the counting builds; ours count each packet lane of a view ray")
 
 
 # A kind of query's seconds in the library's timing line.

@@ -25,7 +25,6 @@ UNMEASURED = [
     ("reflected rays, ours over the library's, 100000 spheres", "<= 0.8x", "not measured: no time by kind"),
     ("the same, 1920x1080, 200000 spheres", "<= 0.8x", "not measured: no time by kind"),
     ("instructions per node visit", "<= 100", "not measured here: bench/node_cost.py"),
-    ("sphere tests per reflected ray, 1000000 spheres", "<= 5", "not measured: ours not counted by kind"),
 ]
 QUICK = "not run (--quick)"
 
@@ -114,13 +113,25 @@ def goal_rows(record, crowds, library):
     return rows + unmeasured_rows(record)
 
 
-def unmeasured_rows(record):
-    """The goals no program here measures; the library's spheres a reflected
-    ray at a million are shown beside ours, missing."""
+# Spheres our counting program decides a reflected ray at a million, at
+# most.
+REFLECTED_TESTS = 5
+
+
+def reflected_tests_row(record):
+    """Our spheres decided a reflected ray at a million, the library's
+    beside them."""
+    ours = tables.tests_per(record.counts.get("crowded-1000000", {}), "bouncetests", "bounces")
     theirs = tables.tests_per(record.library_counts.get("crowded-1000000", {}), "bouncetests", "bounces")
-    beside = {"sphere tests per reflected ray, 1000000 spheres": f"- (library {tables.one_place(theirs)})"}
-    return [(figure, beside.get(figure, "-") if theirs is not None else "-", goal, why)
-            for figure, goal, why in UNMEASURED]
+    shown = tables.one_place(ours) + ("" if theirs is None else f" (library {tables.one_place(theirs)})")
+    return row("sphere tests per reflected ray, 1000000 spheres", ours, shown, "<=", REFLECTED_TESTS,
+               f"<= {REFLECTED_TESTS}")
+
+
+def unmeasured_rows(record):
+    """Our sphere tests a reflected ray, and the goals no program here
+    measures."""
+    return [reflected_tests_row(record)] + [(figure, "-", goal, why) for figure, goal, why in UNMEASURED]
 
 
 def print_goals(record, crowds, library):
