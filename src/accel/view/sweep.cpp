@@ -153,26 +153,26 @@ void startSweep(viewSweep& sweep, scene const& s, sphereTree const& tree) {
     sweep = {};
     sweep.width = s.width;
     std::vector<std::uint16_t> firstRows(tree.leafIds.size());
-    std::size_t kept = 0;
+    std::size_t reaching = 0;
     for (std::size_t k = 0; k < firstRows.size(); ++k) {
         firstRows[k] = firstRowOf(diskOf(tree.leafSpheres[k], tree.leafIds[k]), s.width, s.height);
-        kept += firstRows[k] != outside ? 1 : 0;
+        reaching += firstRows[k] != outside ? 1 : 0;
     }
-    reserveOnHugePages(sweep.disks, kept);
-    sweep.disks.resize(kept);
+    reserveOnHugePages(sweep.disks, reaching);
+    sweep.disks.resize(reaching);
     // In the order the rows reach them, so that each row reads the disks it
     // adds one after another. The order within a row does not matter: the
     // row sorts its spans again and each candidate is decided on its own.
-    if (static_cast<std::size_t>(s.height) <= kept) {
+    if (static_cast<std::size_t>(s.height) <= reaching) {
         placeByRow(sweep.disks, tree, s.height, firstRows);
     } else {
         placeSorted(sweep.disks, tree, firstRows);
     }
-    reserveOnHugePages(sweep.active, kept);
-    reserveOnHugePages(sweep.spans, kept);
-    reserveOnHugePages(sweep.open, kept);
-    if (static_cast<std::size_t>(s.width) <= kept) {
-        reserveOnHugePages(sweep.spare, kept);
+    reserveOnHugePages(sweep.active, reaching);
+    reserveOnHugePages(sweep.spans, reaching);
+    reserveOnHugePages(sweep.open, reaching);
+    if (static_cast<std::size_t>(s.width) <= reaching) {
+        reserveOnHugePages(sweep.spare, reaching);
         sweep.starts.reserve(static_cast<std::size_t>(s.width) + 1);
     }
 }

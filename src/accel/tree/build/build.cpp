@@ -180,10 +180,10 @@ std::vector<wideNode<width>> wideTree(std::vector<binaryNode> const& nodes) {
 sphereTree buildTree(scene const& s, unsigned width) {
     sphereTree tree;
     tree.width = width;
-    std::vector<unsigned> const kept = distinctSpheres(s.spheres);
-    reserveOnHugePages(tree.leafSpheres, kept.size());
-    reserveOnHugePages(tree.leafIds, kept.size());
-    for (unsigned i : kept) {
+    std::vector<unsigned> const distinct = distinctSpheres(s.spheres);
+    reserveOnHugePages(tree.leafSpheres, distinct.size());
+    reserveOnHugePages(tree.leafIds, distinct.size());
+    for (unsigned i : distinct) {
         if (boundable(s.spheres[i])) {
             tree.leafSpheres.push_back(s.spheres[i]);
             tree.leafIds.push_back(i);
