@@ -162,6 +162,11 @@ void checkNodes(sphereTree const& tree, std::vector<wideNode<width>> const& node
     }
     EXPECT_EQ(std::count(w.nodeVisits.begin(), w.nodeVisits.end(), 0), 0) << "nodes no walk reaches";
     EXPECT_LE(w.deepestStack, stackDepth<width>);
+    // The nodes are counted before they are made and their vector reserved
+    // for that count: one short, it would double while the tree is built,
+    // holding every node made so far twice for a while; one over, a node's
+    // room would go unused.
+    EXPECT_EQ(nodes.capacity(), nodes.size()) << nodes.size() << " nodes of " << width;
 }
 
 void checkTree(scene const& s, unsigned width) {
@@ -267,6 +272,30 @@ scene shrinkingSteps() {
     return s;
 }
 
+// Groups of five spheres close together, far apart from each other: each
+// group a node of two leaves, the smallest leaves a build makes.
+scene groupsOfFive(int groups) {
+    splitmix g{2};
+    scene s;
+    for (int k = 0; k < groups; ++k) {
+        // A braced list draws left to right.
+        point const c{uniform(g, 0.0f, 100.0f), uniform(g, 0.0f, 100.0f), uniform(g, 0.0f, 100.0f)};
+        for (int j = 0; j < 5; ++j) {
+            s.spheres.push_back({{c.x + 0.01f * static_cast<float>(j), c.y, c.z}, 0.001f, 0});
+        }
+    }
+    return s;
+}
+
+// Spheres side by side: eight make a root of two leaves.
+scene inARow(int count) {
+    scene s;
+    for (int i = 0; i < count; ++i) {
+        s.spheres.push_back({{static_cast<float>(i), 0.0f, 0.0f}, 0.5f, 0});
+    }
+    return s;
+}
+
 scene noneBounded() {
     scene s;
     s.spheres = {{{0.0f, 0.0f, 0.0f}, 1e5f, 0}, {{nan, 0.0f, 0.0f}, 1.0f, 0}, {{0.0f, 0.0f, 0.0f}, 1e5f, 0}};
@@ -287,6 +316,8 @@ TEST(SphereTree, HoldsEachDistinctBoundedSphereOnce) {
         {"one centre", oneCentre},
         {"on a line", onALine},
         {"shrinking steps", shrinkingSteps},
+        {"groups of five", [] { return groupsOfFive(2000); }},
+        {"two leaves", [] { return inARow(8); }},
         {"none bounded", noneBounded},
         {"empty", [] { return scene{}; }},
     };
