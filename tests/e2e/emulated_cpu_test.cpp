@@ -32,18 +32,6 @@ constexpr bool x86Program = true;
 constexpr bool x86Program = false;
 #endif
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool addressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool addressSanitizer = true;
-#else
-constexpr bool addressSanitizer = false;
-#endif
-#else
-constexpr bool addressSanitizer = false;
-#endif
-
 struct cpuModel {
     std::string name;      // qemu's name of the model
     std::string features;  // what the probe prints there

@@ -11,18 +11,6 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-#else
-constexpr bool sanitized = false;
-#endif
-
 // Small spheres, mirrors among them, over and around a 64 x 48 image; with
 // 200000 of them the tree and its lists take tens of megabytes, the scene
 // itself about four.
@@ -38,7 +26,7 @@ std::string crowdedScene(int width, int height, int spheres) {
 }
 
 TEST(ShortOfMemory, SameImageUnderEveryAddressSpaceLimit) {
-    if (sanitized || std::string(RAYTRACE_EMULATOR).size() > 0) {
+    if (addressSanitizer || std::string(RAYTRACE_EMULATOR).size() > 0) {
         GTEST_SKIP() << "a sanitizer or an emulator reserves address space of its own";
     }
     tempDir dir;
@@ -64,7 +52,7 @@ TEST(ShortOfMemory, SameImageUnderEveryAddressSpaceLimit) {
 // scan is quick, and 60000 spheres, so that the index is large beside the
 // rest.
 TEST(ShortOfMemory, LowestLimitThatRendersGoesWithoutTheIndex) {
-    if (sanitized || std::string(RAYTRACE_EMULATOR).size() > 0) {
+    if (addressSanitizer || std::string(RAYTRACE_EMULATOR).size() > 0) {
         GTEST_SKIP() << "a sanitizer or an emulator reserves address space of its own";
     }
     constexpr int spheres = 60000;

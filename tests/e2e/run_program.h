@@ -6,6 +6,21 @@
 #include <string>
 #include <vector>
 
+// Whether the tests and the programs are built with AddressSanitizer: its
+// programs reserve more address space than a small limit allows and do not
+// run under qemu-user.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool addressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool addressSanitizer = true;
+#else
+constexpr bool addressSanitizer = false;
+#endif
+#else
+constexpr bool addressSanitizer = false;
+#endif
+
 // A fresh temporary directory, removed with everything in it at the end.
 struct tempDir {
     std::string path;
